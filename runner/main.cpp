@@ -1,0 +1,55 @@
+// clipvane: opens the main window, starts the UI engine on the application and runs the
+// event loop until the window is closed.
+#include "arguments.h"
+#include "platform_services.h"
+
+#include "app/run_videos_app.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace {
+
+constexpr QRect kWindowGeometry(10, 10, 1280, 720); // logical pixels
+const QColor kFirstFrameColor(0x0A, 0x0B, 0x14);    // the dark look's backdrop
+
+// The window is made visible only once the application has drawn its first frame:
+// until then it is shown fully transparent.
+void showAfterFirstFrame(QQuickWindow &window)
+{
+    window.setOpacity(0.0);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, connection] {
+        QObject::disconnect(*connection);
+        window.setOpacity(1.0);
+    });
+    window.show();
+    window.update();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    clipvane::registerPlatformServices();
+
+    videos::AppStartOptions options;
+    options.arguments = clipvane::utf8Arguments(argc, argv);
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.setTitle(QStringLiteral("Videos"));
+    window.setGeometry(kWindowGeometry);
+    window.setColor(kFirstFrameColor);
+    QObject::connect(&engine, &QQmlEngine::quit, &app, &QGuiApplication::quit);
+
+    if (!videos::runVideosApp(engine, window, options)) {
+        return 1;
+    }
+    showAfterFirstFrame(window);
+    app.setQuitOnLastWindowClosed(true);
+    const int code = app.exec();
+    return code == 0 ? 0 : 1;
+}

@@ -1,0 +1,285 @@
+#include "api.h"
+
+#include "coerce.h"
+#include "errors.h"
+
+#include <QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpMultiPart>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+Q_LOGGING_CATEGORY(lcApi, "videos.api", QtInfoMsg)
+
+namespace videos {
+
+namespace {
+
+QByteArray encodeComponent(const QString &text)
+{
+    // Unreserved characters stay, a space becomes "+", everything else is %XX of UTF-8.
+    QByteArray encoded = QUrl::toPercentEncoding(text, QByteArrayLiteral(" "));
+    encoded.replace(' ', '+');
+    return encoded;
+}
+
+QString decodeComponent(QByteArray raw)
+{
+    raw.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(raw));
+}
+
+void putPair(TextPairs &pairs, const QString &key, const QString &value)
+{
+    for (auto &pair : pairs) {
+        if (pair.first == key) {
+            pair.second = value;
+            return;
+        }
+    }
+    pairs.append({key, value});
+}
+
+TextPairs parseQuery(const QByteArray &encoded)
+{
+    TextPairs pairs;
+    for (const QByteArray &item : encoded.split('&')) {
+        if (item.isEmpty()) {
+            continue;
+        }
+        const qsizetype eq = item.indexOf('=');
+        const QString key = decodeComponent(eq < 0 ? item : item.left(eq));
+        const QString value = eq < 0 ? QString() : decodeComponent(item.mid(eq + 1));
+        putPair(pairs, key, value);
+    }
+    return pairs;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// Form-data part headers quote names; a quote or line break in a name must not end
+// the header early.
+QByteArray quotedPartName(const QString &name)
+{
+    QByteArray bytes = name.toUtf8();
+    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + bytes + '"';
+}
+
+QHttpPart textPart(const QString &name, const QString &value)
+{
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedPartName(name));
+    part.setBody(value.toUtf8());
+    return part;
+}
+
+QHttpPart filePart(const QString &field, const QString &fileName)
+{
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedPartName(field)
+                                                 + "; filename=" + quotedPartName(fileName));
+    part.setRawHeader("Content-Type", "application/octet-stream");
+    return part;
+}
+
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    // Below 200 are connection and proxy failures; 200 and up are the reply's own
+    // HTTP status translated by the client, which the status already tells.
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+} // namespace
+
+Api::Api(const QString &baseUrl, QNetworkAccessManager *client, QObject *parent)
+    : QObject(parent), m_baseUrl(baseUrl), m_client(client)
+{
+    while (m_baseUrl.endsWith(QLatin1Char('/'))) {
+        m_baseUrl.chop(1);
+    }
+    m_base = QUrl(m_baseUrl);
+}
+
+QString Api::abs(const QString &path) const
+{
+    if (path.isEmpty() || path.startsWith(QLatin1String("http://"))
+        || path.startsWith(QLatin1String("https://"))) {
+        return path;
+    }
+    return path.startsWith(QLatin1Char('/')) ? m_baseUrl + path : m_baseUrl + QLatin1Char('/') + path;
+}
+
+QUrl Api::_uri(const QString &path, const TextPairs &query) const
+{
+    QUrl url(abs(path));
+    TextPairs pairs = parseQuery(url.query(QUrl::FullyEncoded).toLatin1());
+    for (const auto &[key, value] : query) {
+        putPair(pairs, key, value);
+    }
+    pairs.removeIf([](const auto &pair) { return pair.second.isEmpty(); });
+    if (pairs.isEmpty()) {
+        return url;
+    }
+    QByteArray encoded;
+    for (const auto &[key, value] : pairs) {
+        if (!encoded.isEmpty()) {
+            encoded += '&';
+        }
+        encoded += encodeComponent(key) + '=' + encodeComponent(value);
+    }
+    url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    return url;
+}
+
+bool Api::cookieAllowedFor(const QUrl &target) const
+{
+    const bool sameOrigin = target.scheme() == m_base.scheme()
+                            && target.host().compare(m_base.host(), Qt::CaseInsensitive) == 0
+                            && target.port(-1) == m_base.port(-1);
+    return sameOrigin
+           && (target.scheme() == QLatin1String("https") || isLoopbackHost(target.host()));
+}
+
+HeaderList Api::_headers(const QUrl &target) const
+{
+    HeaderList headers{{"Accept", "application/json"}};
+    if (token && cookieAllowedFor(target)) {
+        headers.append({"Cookie", cookieName.toUtf8() + '=' + token->toUtf8()});
+    }
+    return headers;
+}
+
+QByteArray Api::formEncode(const TextPairs &pairs)
+{
+    QByteArray body;
+    for (const auto &[key, value] : pairs) {
+        if (!body.isEmpty()) {
+            body += '&';
+        }
+        body += encodeComponent(key) + '=' + encodeComponent(value);
+    }
+    return body;
+}
+
+QNetworkRequest Api::buildRequest(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    const HeaderList headers = _headers(url);
+    bool carriesCookie = false;
+    for (const auto &[name, value] : headers) {
+        request.setRawHeader(name, value);
+        carriesCookie = carriesCookie || name == "Cookie";
+    }
+    // The client's own cookie jar stays out of it: the session cookie is ours to place.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // A redirect would copy the Cookie header to wherever it points.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         carriesCookie ? QNetworkRequest::SameOriginRedirectPolicy
+                                       : QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+QCoro::Task<Json> Api::get(QString path, TextPairs query)
+{
+    QNetworkReply *reply = m_client->get(buildRequest(_uri(path, query)));
+    co_return co_await finish(reply, "GET");
+}
+
+QCoro::Task<Json> Api::postJson(QString path, Json body, TextPairs query)
+{
+    QNetworkRequest request = buildRequest(_uri(path, query));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    QNetworkReply *reply = m_client->post(request, QByteArray(text.data(), qsizetype(text.size())));
+    co_return co_await finish(reply, "POST");
+}
+
+QCoro::Task<Json> Api::postForm(QString path, TextPairs fields, TextPairs query)
+{
+    QNetworkRequest request = buildRequest(_uri(path, query));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = m_client->post(request, formEncode(fields));
+    co_return co_await finish(reply, "POST");
+}
+
+QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files)
+{
+    auto multi = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    for (const auto &[name, value] : fields) {
+        multi->append(textPart(name, value));
+    }
+    for (const auto &[field, file] : files) {
+        QHttpPart part = filePart(field, file.name);
+        if (file.bytes) {
+            part.setBody(*file.bytes);
+        } else if (file.path) {
+            auto *device = new QFile(*file.path, multi.get());
+            if (!device->open(QIODevice::ReadOnly)) {
+                throw LocalFileError("cannot read the file to upload");
+            }
+            part.setBodyDevice(device); // streamed from disk as the request is sent
+        } else {
+            continue;
+        }
+        multi->append(part);
+    }
+    QNetworkReply *reply = m_client->post(buildRequest(_uri(QStringLiteral("/api/v1/videos/upload"))),
+                                          multi.get());
+    multi.release()->setParent(reply);
+    co_return co_await finish(reply, "POST");
+}
+
+QCoro::Task<Json> Api::finish(QNetworkReply *reply, QByteArray method)
+{
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+    QElapsedTimer clock;
+    clock.start();
+    co_await reply;
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Logs name the path only: queries and headers stay out of the log.
+    if (!status.isValid() || isTransportFailure(reply->error())) {
+        qCInfo(lcApi).noquote() << method << reply->url().path() << "failed:" << reply->error()
+                                << clock.elapsed() << "ms";
+        throw NetworkError(reply->error(), reply->errorString());
+    }
+    qCDebug(lcApi).noquote() << method << reply->url().path() << status.toInt() << clock.elapsed()
+                             << "ms";
+    co_return _decode(status.toInt(), reply->readAll());
+}
+
+Json Api::_decode(int status, const QByteArray &body)
+{
+    Json object = parseJsonObject(body);
+    if (status < 400) {
+        return object;
+    }
+    // An empty text explains nothing, so it falls through like an absent one.
+    const auto text = [&object](const char *key) { return coerce::str(coerce::member(object, key)); };
+    QString message = text("error");
+    if (message.isEmpty()) {
+        message = text("detail");
+    }
+    if (message.isEmpty()) {
+        message = QStringLiteral("Something went wrong (%1).").arg(status);
+    }
+    throw ApiException(status, message, text("code"));
+}
+
+} // namespace videos

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace videos {
+
+// Member order is kept so written bodies read as the code builds them.
+using Json = nlohmann::ordered_json;
+
+// Deeper answers are refused: no answer of the video server nests anywhere near this,
+// and turning a pathological value into text must not exhaust the stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Parses bytes as a JSON object. Anything else (bad UTF-8, bad JSON, a non-object,
+// nesting past kMaxJsonDepth) gives an empty object.
+Json parseJsonObject(const QByteArray &bytes);
+
+inline QString qs(const std::string &s) { return QString::fromStdString(s); }
+inline std::string ss(const QString &s) { return s.toStdString(); }
+
+} // namespace videos

@@ -1,0 +1,53 @@
+#include "run_videos_app.h"
+
+#include "i18n/i18n.h"
+#include "store/preferences.h"
+#include "videos_app.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+Q_LOGGING_CATEGORY(lcApp, "videos.app", QtInfoMsg)
+
+namespace videos {
+
+namespace {
+
+void installTranslator(QQmlEngine &engine)
+{
+    static auto *translator = new CatalogTranslator(QCoreApplication::instance());
+    QCoreApplication::installTranslator(translator);
+    // A language change re-translates every qsTr of the open screens in place.
+    QObject::connect(&I18n::instance(), &I18n::appLangChanged, &engine, &QQmlEngine::retranslate,
+                     Qt::UniqueConnection);
+}
+
+} // namespace
+
+bool runVideosApp(QQmlEngine &engine, QQuickWindow &window, const AppStartOptions &options)
+{
+    I18n::instance().initI18n(&Preferences::shared(), options.catalogPath);
+    installTranslator(engine);
+
+    VideosApp::instance().api(); // the shared objects exist before the first screen asks
+    VideosApp::instance().videos();
+
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Videos/app/Root.qml")));
+    QObject *created = component.create();
+    auto *root = qobject_cast<QQuickItem *>(created);
+    if (!root) {
+        qCCritical(lcApp).noquote() << "the root screen could not be created:" << component.errorString();
+        delete created;
+        return false;
+    }
+    root->setParentItem(window.contentItem());
+    root->setParent(&window);
+    return true;
+}
+
+} // namespace videos

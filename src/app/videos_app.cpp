@@ -1,0 +1,76 @@
+#include "videos_app.h"
+
+#include "api/api.h"
+#include "api/videos_service.h"
+#include "store/preferences.h"
+
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QNetworkAccessManager>
+#include <QPalette>
+#include <QStyleHints>
+
+namespace videos {
+
+VideosApp &VideosApp::instance()
+{
+    static VideosApp *root = new VideosApp; // lives for the whole run
+    return *root;
+}
+
+VideosApp *VideosApp::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+QString VideosApp::serverUrl(const Preferences &prefs)
+{
+    const QString fromEnv = qEnvironmentVariable("VIDEOS_SERVER_URL").trimmed();
+    if (!fromEnv.isEmpty()) {
+        return fromEnv;
+    }
+    const QString stored = prefs.getString(QStringLiteral("server_url")).value_or(QString()).trimmed();
+    return stored.isEmpty() ? QString::fromLatin1(kDefaultServerUrl) : stored;
+}
+
+Api *VideosApp::api()
+{
+    if (!m_api) {
+        m_client = new QNetworkAccessManager(this);
+        m_api = new Api(serverUrl(Preferences::shared()), m_client, this);
+    }
+    return m_api;
+}
+
+VideosService *VideosApp::videos()
+{
+    if (!m_videos) {
+        m_videos = new VideosService(api(), this);
+    }
+    return m_videos;
+}
+
+void VideosApp::setThemeMode(ThemeMode mode)
+{
+    if (mode != m_themeMode) {
+        m_themeMode = mode;
+        Q_EMIT themeModeChanged();
+    }
+}
+
+bool VideosApp::isDark() const
+{
+    if (m_themeMode == ThemeMode::System) {
+        const QPalette palette = QGuiApplication::palette();
+        return palette.color(QPalette::Window).lightness() < 128;
+    }
+    return m_themeMode == ThemeMode::Dark;
+}
+
+void VideosApp::toggleTheme()
+{
+    setThemeMode(m_themeMode == ThemeMode::Dark ? ThemeMode::Light : ThemeMode::Dark);
+}
+
+} // namespace videos
