@@ -129,7 +129,7 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text)
         return result; // local time
     }
     if (zone.compare(QLatin1String("z"), Qt::CaseInsensitive) == 0) {
-        result.setTimeZone(QTimeZone::utc());
+        result.setTimeSpec(Qt::UTC);
         return result;
     }
     const int sign = zone.front() == QLatin1Char('-') ? -1 : 1;

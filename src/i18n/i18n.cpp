@@ -52,7 +52,8 @@ void I18n::initI18n(Preferences *prefs, const QString &catalogPath)
 {
     m_prefs = prefs;
     QFile file(catalogPath);
-    if (!file.open(QIODevice::ReadOnly) || !loadCatalogue(file.readAll())) {
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!loadCatalogue(bytes)) {
         qCWarning(lcI18n) << "translation catalogue not loaded; the app runs in English";
     }
     if (!prefs) {

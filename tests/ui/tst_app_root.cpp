@@ -1,0 +1,110 @@
+// The application entry under the offscreen platform: the saved language is in force
+// before the first frame, and language and theme changes reach the open screen in place.
+#include "api/api.h"
+#include "app/run_videos_app.h"
+#include "app/videos_app.h"
+#include "i18n/i18n.h"
+#include "store/preferences.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace videos;
+
+class TstAppRoot : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void startsInTheSavedLanguageAndDark();
+    void languageChangeRetranslatesInPlace();
+    void themeToggleRestylesInPlace();
+    void cleanupTestCase();
+
+private:
+    QString text(const char *objectName) const;
+
+    QTemporaryDir m_dir;
+    QQmlEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TstAppRoot::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    const QString catalogue = m_dir.filePath(QStringLiteral("i18n.json"));
+    QFile file(catalogue);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"hi":{"Home":"होम","Videos":"वीडियो"},"ta":{"Home":"முகப்பு"}})");
+    file.close();
+    QFile::remove(Preferences::shared().filePath());
+    QVERIFY(Preferences::shared().setString(QStringLiteral("app_lang"), QStringLiteral("ta")));
+
+    m_engine = new QQmlEngine;
+    m_window = new QQuickWindow;
+    m_window->resize(1280, 720);
+    AppStartOptions options;
+    options.catalogPath = catalogue;
+    QVERIFY(runVideosApp(*m_engine, *m_window, options));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+QString TstAppRoot::text(const char *objectName) const
+{
+    auto *item = m_window->findChild<QQuickItem *>(QString::fromLatin1(objectName));
+    return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(objectName);
+}
+
+void TstAppRoot::startsInTheSavedLanguageAndDark()
+{
+    QCOMPARE(I18n::instance().appLang(), QStringLiteral("ta"));
+    QCOMPARE(text("homeLabel"), QStringLiteral("முகப்பு"));
+    QCOMPARE(text("languageButton"), QStringLiteral("தமி"));
+    QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Dark);
+    QCOMPARE(VideosApp::instance().api()->baseUrl(), QStringLiteral("http://127.0.0.1:9"));
+}
+
+void TstAppRoot::languageChangeRetranslatesInPlace()
+{
+    auto *shell = m_window->findChild<QQuickItem *>(QStringLiteral("homeShell"));
+    QVERIFY(shell);
+    I18n::instance().setLang(QStringLiteral("hi"));
+    QTRY_COMPARE(text("homeLabel"), QStringLiteral("होम"));
+    QCOMPARE(text("appTitle"), QStringLiteral("वीडियो"));
+    QCOMPARE(text("languageButton"), QStringLiteral("हिं"));
+    // The same screen, not a new one.
+    QCOMPARE(m_window->findChild<QQuickItem *>(QStringLiteral("homeShell")), shell);
+    QCOMPARE(Preferences::shared().getString(QStringLiteral("app_lang")).value_or(QString()), QStringLiteral("hi"));
+
+    I18n::instance().setLang(QStringLiteral("en"));
+    QTRY_COMPARE(text("homeLabel"), QStringLiteral("Home"));
+}
+
+void TstAppRoot::themeToggleRestylesInPlace()
+{
+    auto *shell = m_window->findChild<QQuickItem *>(QStringLiteral("homeShell"));
+    QVERIFY(shell);
+    const QColor dark = shell->property("textColor").value<QColor>();
+    VideosApp::instance().toggleTheme();
+    QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Light);
+    QVERIFY(shell->property("textColor").value<QColor>() != dark);
+    VideosApp::instance().toggleTheme();
+    QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Dark);
+    QCOMPARE(shell->property("textColor").value<QColor>(), dark);
+}
+
+void TstAppRoot::cleanupTestCase()
+{
+    delete m_window;
+    delete m_engine;
+}
+
+QTEST_MAIN(TstAppRoot)
+#include "tst_app_root.moc"
