@@ -1,18 +1,42 @@
 #include "coerce.h"
 
-#include <QRegularExpression>
-#include <QTimeZone>
 
 namespace videos::coerce {
 
-const Json &member(const Json &object, const char *key)
+namespace {
+const Json &nullJson()
 {
     static const Json null;
-    if (!object.is_object()) {
-        return null;
+    return null;
+}
+} // namespace
+
+const Json &member(const Json &object, std::string_view key) { return Members(object)[key]; }
+
+Members::Members(const Json &object)
+{
+    if (object.is_object()) {
+        const auto &members = object.get_ref<const Json::object_t &>();
+        m_begin = m_next = members.begin();
+        m_end = members.end();
     }
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
+}
+
+const Json &Members::operator[](std::string_view key)
+{
+    for (auto it = m_next; it != m_end; ++it) {
+        if (it->first == key) {
+            m_next = it + 1;
+            return it->second;
+        }
+    }
+    for (auto it = m_begin; it != m_next; ++it) {
+        if (it->first == key) {
+            m_next = it + 1;
+            return it->second;
+        }
+    }
+    return nullJson();
 }
 
 QString str(const Json &value)
@@ -93,68 +117,240 @@ std::optional<QString> nullableText(const Json &value)
     return str(value);
 }
 
-std::optional<QDateTime> parseIsoDateTime(const QString &text)
+namespace {
+
+// A cursor over the text of a date-time. Date-times are ASCII; any other byte simply
+// fails to match.
+class Scanner
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-        R"(( ?[zZ]|[+-]\d\d(?::?\d\d)?)?)?$)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch()) {
-        return std::nullopt;
+public:
+    explicit Scanner(std::string_view text) : m_text(text) {}
+
+    bool atEnd() const { return m_pos == m_text.size(); }
+    bool take(char c)
+    {
+        if (atEnd() || m_text[m_pos] != c) {
+            return false;
+        }
+        ++m_pos;
+        return true;
     }
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!date.isValid()) {
-        return std::nullopt;
+    bool peekDigit() const { return !atEnd() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9'; }
+    // Exactly `count` digits.
+    std::optional<int> digits(int count)
+    {
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!peekDigit()) {
+                return std::nullopt;
+            }
+            value = value * 10 + (m_text[m_pos++] - '0');
+        }
+        return value;
     }
-    int ms = 0;
-    if (const QString fraction = m.captured(7); !fraction.isEmpty()) {
-        ms = (fraction + QStringLiteral("00")).left(3).toInt();
-    }
-    const int hour = m.captured(4).toInt();
-    const int minute = m.captured(5).toInt();
-    const int second = m.captured(6).toInt();
-    QDateTime result;
-    if (hour == 24 && minute == 0 && second == 0 && ms == 0) {
-        // 24:00 closes the day: the next midnight.
-        result = QDateTime(date.addDays(1), QTime(0, 0));
-    } else {
-        const QTime clock(hour, minute, second, ms);
-        if (!clock.isValid()) {
+    // One or more digits, of which the first three are kept as milliseconds.
+    std::optional<int> fractionMs()
+    {
+        if (!peekDigit()) {
             return std::nullopt;
         }
-        result = QDateTime(date, clock);
+        int ms = 0;
+        int places = 0;
+        for (; peekDigit(); ++places) {
+            const int digit = m_text[m_pos++] - '0';
+            if (places < 3) {
+                ms = ms * 10 + digit;
+            }
+        }
+        for (; places < 3; ++places) {
+            ms *= 10;
+        }
+        return ms;
     }
-    const QString zone = m.captured(8).trimmed();
-    if (zone.isEmpty()) {
-        return result; // local time
-    }
-    if (zone.compare(QLatin1String("z"), Qt::CaseInsensitive) == 0) {
-        result.setTimeSpec(Qt::UTC);
-        return result;
-    }
-    const int sign = zone.front() == QLatin1Char('-') ? -1 : 1;
-    const QString digits = zone.mid(1).remove(QLatin1Char(':'));
-    const int offsetHours = digits.left(2).toInt();
-    const int offsetMinutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
-    if (offsetMinutes > 59) {
+
+private:
+    std::string_view m_text;
+    size_t m_pos = 0;
+};
+
+std::optional<int> parseYear(Scanner &in)
+{
+    const int sign = in.take('-') ? -1 : (in.take('+'), 1);
+    auto year = in.digits(4);
+    if (!year) {
         return std::nullopt;
     }
-    result.setOffsetFromUtc(sign * (offsetHours * 3600 + offsetMinutes * 60));
-    return result;
+    for (int extra = 0; extra < 2 && in.peekDigit(); ++extra) {
+        *year = *year * 10 + *in.digits(1);
+    }
+    return sign * *year;
 }
+
+struct ClockTime
+{
+    int hour = 0, minute = 0, second = 0, ms = 0;
+};
+
+// One more clock field after an optional colon: 1 read, 0 none there, -1 malformed.
+int clockField(Scanner &in, int &field)
+{
+    const bool colon = in.take(':');
+    if (!in.peekDigit()) {
+        return colon ? -1 : 0;
+    }
+    const auto value = in.digits(2);
+    if (!value) {
+        return -1;
+    }
+    field = *value;
+    return 1;
+}
+
+// "HH", then optionally ":MM", ":SS" and a fraction (colons may be left out).
+std::optional<ClockTime> parseClock(Scanner &in)
+{
+    ClockTime c;
+    const auto hour = in.digits(2);
+    if (!hour) {
+        return std::nullopt;
+    }
+    c.hour = *hour;
+    for (int *field : {&c.minute, &c.second}) {
+        const int read = clockField(in, *field);
+        if (read < 0) {
+            return std::nullopt;
+        }
+        if (read == 0) {
+            return c;
+        }
+    }
+    if (in.take('.') || in.take(',')) {
+        const auto ms = in.fractionMs();
+        if (!ms) {
+            return std::nullopt;
+        }
+        c.ms = *ms;
+    }
+    return c;
+}
+
+struct Zone
+{
+    enum Kind { None, Utc, Offset, Bad } kind = None;
+    int seconds = 0;
+};
+
+// "Z" or an offset (an optional space may come first); nothing at all is no zone.
+Zone parseZone(Scanner &in)
+{
+    if (in.atEnd()) {
+        return {};
+    }
+    in.take(' ');
+    if (in.take('Z') || in.take('z')) {
+        return {in.atEnd() ? Zone::Utc : Zone::Bad, 0};
+    }
+    const int sign = in.take('-') ? -1 : in.take('+') ? 1 : 0;
+    const auto hours = in.digits(2);
+    if (!sign || !hours) {
+        return {Zone::Bad, 0};
+    }
+    int minutes = 0;
+    const bool colon = in.take(':');
+    if (in.peekDigit()) {
+        minutes = in.digits(2).value_or(99);
+    } else if (colon) {
+        return {Zone::Bad, 0};
+    }
+    if (!in.atEnd() || minutes > 59) {
+        return {Zone::Bad, 0};
+    }
+    return {Zone::Offset, sign * (*hours * 3600 + minutes * 60)};
+}
+
+std::optional<QDate> parseDate(Scanner &in)
+{
+    const auto year = parseYear(in);
+    if (!year) {
+        return std::nullopt;
+    }
+    in.take('-');
+    const auto month = in.digits(2);
+    in.take('-');
+    const auto day = in.digits(2);
+    if (!month || !day) {
+        return std::nullopt;
+    }
+    const QDate date(*year, *month, *day);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// "[+-]\d\d:?\d\d$"
+bool endsWithOffset(std::string_view text)
+{
+    const auto digitAt = [&text](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    const size_t n = text.size();
+    if (n < 5 || !digitAt(n - 1) || !digitAt(n - 2)) {
+        return false;
+    }
+    const size_t firstHour = text[n - 3] == ':' ? n - 5 : n - 4;
+    if (firstHour < 1 || !digitAt(firstHour) || !digitAt(firstHour + 1)) {
+        return false;
+    }
+    return text[firstHour - 1] == '+' || text[firstHour - 1] == '-';
+}
+
+// ISO 8601: a date, then "T" or a space and a time with optional seconds and fraction,
+// then "Z" or an offset. No zone means local time.
+std::optional<QDateTime> parseIsoBytes(std::string_view text)
+{
+    Scanner in(text);
+    const auto date = parseDate(in);
+    if (!date) {
+        return std::nullopt;
+    }
+    if (in.atEnd()) {
+        return QDateTime(*date, QTime(0, 0)); // local midnight
+    }
+    if (!in.take('T') && !in.take(' ')) {
+        return std::nullopt;
+    }
+    const auto clock = parseClock(in);
+    const Zone zone = parseZone(in);
+    if (!clock || zone.kind == Zone::Bad) {
+        return std::nullopt;
+    }
+    QDate day = *date;
+    QTime t(clock->hour, clock->minute, clock->second, clock->ms);
+    if (clock->hour == 24 && clock->minute == 0 && clock->second == 0 && clock->ms == 0) {
+        day = day.addDays(1); // 24:00 closes the day
+        t = QTime(0, 0);
+    }
+    if (!t.isValid()) {
+        return std::nullopt;
+    }
+    switch (zone.kind) {
+    case Zone::Utc:
+        return QDateTime(day, t, Qt::UTC);
+    case Zone::Offset:
+        return QDateTime(day, t, Qt::OffsetFromUTC, zone.seconds);
+    default:
+        return QDateTime(day, t); // local time
+    }
+}
+
+} // namespace
 
 std::optional<QDateTime> time(const Json &value)
 {
     if (value.is_null() || value.is_discarded()) {
         return std::nullopt;
     }
-    QString text = str(value);
-    static const QRegularExpression offsetAtEnd(QStringLiteral(R"([+-]\d\d:?\d\d$)"));
-    if (!text.endsWith(QLatin1Char('Z')) && !offsetAtEnd.match(text).hasMatch()
-        && text.contains(QLatin1Char('T'))) {
-        text += QLatin1Char('Z');
+    std::string text = value.is_string() ? value.get_ref<const std::string &>() : ss(str(value));
+    if (!text.ends_with('Z') && !endsWithOffset(text) && text.find('T') != std::string::npos) {
+        text += 'Z'; // a date-time without a zone is UTC
     }
-    return parseIsoDateTime(text);
+    return parseIsoBytes(text);
 }
 
 } // namespace videos::coerce

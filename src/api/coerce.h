@@ -2,6 +2,8 @@
 
 #include "json.h"
 
+#include <string_view>
+
 #include <QDateTime>
 #include <optional>
 
@@ -10,7 +12,20 @@
 namespace videos::coerce {
 
 // Looks a member up; an absent member or a non-object container reads as null.
-const Json &member(const Json &object, const char *key);
+const Json &member(const Json &object, std::string_view key);
+
+// Reads the members of one object. Servers send members in a steady order, so each
+// look-up starts where the last one matched: reading in that order costs one comparison
+// per member instead of a scan.
+class Members
+{
+public:
+    explicit Members(const Json &object);
+    const Json &operator[](std::string_view key);
+
+private:
+    Json::object_t::const_iterator m_begin{}, m_end{}, m_next{};
+};
 
 // Text form: null → "", a text as is, numbers in decimal, true/false as words,
 // arrays and objects as compact JSON.
@@ -27,9 +42,5 @@ bool flag(const Json &value);
 
 // null stays none, anything else its text form.
 std::optional<QString> nullableText(const Json &value);
-
-// Parses an ISO 8601 date-time (date, then "T" or a space and a time with optional
-// seconds and fraction, then "Z" or an offset). No zone means local time.
-std::optional<QDateTime> parseIsoDateTime(const QString &text);
 
 } // namespace videos::coerce

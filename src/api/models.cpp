@@ -30,27 +30,31 @@ const Json &optionalObject(const Json &object, const char *key)
 
 VideoCard VideoCard::fromJson(const Json &json)
 {
+    Members m(json);
     VideoCard c;
-    c.id = integer(member(json, "id"));
-    c.src = str(member(json, "src"));
-    c.title = textOr(member(json, "title"), QStringLiteral("Untitled"));
-    c.owner = str(member(json, "owner"));
-    c.channel = textOr(member(json, "channel"), c.owner);
-    c.thumb = str(member(json, "thumb"));
-    c.embed = str(member(json, "embed"));
-    c.category = str(member(json, "category"));
-    c.visibility = str(member(json, "visibility"));
-    c.duration = nullableText(member(json, "duration"));
-    c.views = integer(member(json, "views"));
-    if (const Json &likes = member(json, "likes"); !likes.is_null()) {
+    c.id = integer(m["id"]);
+    c.src = str(m["src"]);
+    c.title = textOr(m["title"], QStringLiteral("Untitled"));
+    c.channel = str(m["channel"]);
+    c.owner = str(m["owner"]);
+    if (c.channel.isEmpty()) {
+        c.channel = c.owner;
+    }
+    c.thumb = str(m["thumb"]);
+    c.embed = str(m["embed"]);
+    c.category = str(m["category"]);
+    c.visibility = str(m["visibility"]);
+    c.duration = nullableText(m["duration"]);
+    c.views = integer(m["views"]);
+    if (const Json &likes = m["likes"]; !likes.is_null()) {
         c.likes = integer(likes);
     }
-    c.createdAt = time(member(json, "created_at"));
-    c.isShort = flag(member(json, "is_short"));
-    c.isLive = flag(member(json, "is_live"));
-    c.aiMade = flag(member(json, "ai_made"));
-    c.resume = integer(member(json, "resume"));
-    c.isNew = flag(member(json, "new"));
+    c.createdAt = time(m["created_at"]);
+    c.isShort = flag(m["is_short"]);
+    c.isLive = flag(m["is_live"]);
+    c.aiMade = flag(m["ai_made"]);
+    c.resume = integer(m["resume"]);
+    c.isNew = flag(m["new"]);
     return c;
 }
 

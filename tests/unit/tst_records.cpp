@@ -129,6 +129,13 @@ void TstRecords::timeRule_data()
                                          << QDateTime(d, QTime(10, 20, 30)) << int(Qt::LocalTime);
     QTest::newRow("date only is local") << QByteArray("\"2024-03-05\"") << true
                                         << QDateTime(d, QTime(0, 0)) << int(Qt::LocalTime);
+    QTest::newRow("minutes only") << QByteArray("\"2024-03-05T10:20\"") << true
+                                  << QDateTime(d, QTime(10, 20), Qt::UTC) << int(Qt::UTC);
+    QTest::newRow("short fraction") << QByteArray("\"2024-03-05T10:20:30.5Z\"") << true
+                                    << QDateTime(d, QTime(10, 20, 30, 500), Qt::UTC) << int(Qt::UTC);
+    QTest::newRow("hour-only offset") << QByteArray("\"2024-03-05T10:20:30+05\"") << false << QDateTime() << 0;
+    QTest::newRow("trailing text") << QByteArray("\"2024-03-05T10:20:30Z now\"") << false << QDateTime() << 0;
+    QTest::newRow("dangling colon") << QByteArray("\"2024-03-05T10:\"") << false << QDateTime() << 0;
     QTest::newRow("garbage") << QByteArray("\"yesterday\"") << false << QDateTime() << 0;
     QTest::newRow("impossible date") << QByteArray("\"2024-02-30T10:00:00\"") << false << QDateTime() << 0;
     QTest::newRow("null") << QByteArray("null") << false << QDateTime() << 0;
