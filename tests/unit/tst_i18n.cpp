@@ -1,9 +1,11 @@
 // The catalogue, the saved language and the lookup.
+#include "api/json.h"
 #include "i18n/i18n.h"
 #include "i18n/languages.h"
 #include "store/preferences.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void setLangStoresAndNotifies();
     void translatorAnswersQsTr();
     void languageTable();
+    void shippedCatalogueCoversEveryLanguage();
 
 private:
     QTemporaryDir m_dir;
@@ -160,6 +163,28 @@ void TstI18n::languageTable()
         codes.insert(language.code);
     }
     QCOMPARE(codes.size(), 17);
+}
+
+void TstI18n::shippedCatalogueCoversEveryLanguage()
+{
+    QFile file(QStringLiteral(":/assets/i18n.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const Json catalogue = Json::parse(file.readAll().toStdString());
+    QVERIFY(I18n::instance().loadCatalogue(QByteArray::fromStdString(catalogue.dump())));
+    const Json &reference = catalogue["hi"];
+    QVERIFY(reference.size() > 0);
+    for (const Language &language : supportedLanguages()) {
+        if (language.code == QLatin1String("en")) {
+            continue;
+        }
+        QVERIFY2(catalogue.contains(language.code.toStdString()), qPrintable(language.code));
+        const Json &texts = catalogue[language.code.toStdString()];
+        for (const auto &[english, translated] : reference.items()) {
+            QVERIFY2(texts.contains(english), qPrintable(language.code + ": " + QString::fromStdString(english)));
+            QVERIFY2(!texts[english].get<std::string>().empty(), qPrintable(language.code));
+        }
+        QCOMPARE(texts.size(), reference.size());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstI18n)
