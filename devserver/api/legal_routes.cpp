@@ -1,0 +1,7 @@
+#include "api/routes.h"
+
+namespace devserver {
+
+void registerLegalRoutes(Router &, ServerContext &) {}
+
+} // namespace devserver

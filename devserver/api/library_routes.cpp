@@ -1,0 +1,7 @@
+#include "api/routes.h"
+
+namespace devserver {
+
+void registerLibraryRoutes(Router &, ServerContext &) {}
+
+} // namespace devserver

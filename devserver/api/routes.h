@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QWebSocketServer;
+
+namespace devserver {
+
+class Router;
+class ServerContext;
+
+// Each group registers its endpoints and creates (and seeds, when empty) the tables of
+// its own. The shared tables are in store/schema.h.
+void registerAuthRoutes(Router &router, ServerContext &context);
+void registerVideoRoutes(Router &router, ServerContext &context);
+void registerLibraryRoutes(Router &router, ServerContext &context);
+void registerUploadRoutes(Router &router, ServerContext &context, qint64 maxUploadMb);
+void registerMediaRoutes(Router &router, ServerContext &context);
+void registerLegalRoutes(Router &router, ServerContext &context);
+void registerSuiteRoutes(Router &router, ServerContext &context);
+void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer *webSockets);
+void registerStudioRoutes(Router &router, ServerContext &context);
+
+} // namespace devserver

@@ -1,0 +1,1 @@
+#include "signalling_relay.h"

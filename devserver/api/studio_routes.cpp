@@ -1,0 +1,7 @@
+#include "api/routes.h"
+
+namespace devserver {
+
+void registerStudioRoutes(Router &, ServerContext &) {}
+
+} // namespace devserver

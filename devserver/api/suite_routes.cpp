@@ -1,0 +1,7 @@
+#include "api/routes.h"
+
+namespace devserver {
+
+void registerSuiteRoutes(Router &, ServerContext &) {}
+
+} // namespace devserver

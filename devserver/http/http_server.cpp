@@ -1,0 +1,282 @@
+#include "http_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QWebSocketServer>
+
+Q_LOGGING_CATEGORY(lcHttp, "devserver.http", QtInfoMsg)
+
+namespace devserver {
+
+namespace {
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+constexpr qint64 kSpoolAbove = 1024 * 1024;
+constexpr qint64 kChunk = 256 * 1024;
+} // namespace
+
+struct HttpServer::Connection
+{
+    Request request;
+    bool inBody = false;
+    bool responding = false;
+    bool closeAfter = false;
+    qint64 remaining = 0;
+    std::unique_ptr<QFile> spool;
+    std::unique_ptr<QFile> file; // the file being answered
+    qint64 fileLeft = 0;
+    QElapsedTimer clock;
+};
+
+HttpServer::HttpServer(QString spoolDir, qint64 maxBodyBytes, QObject *parent)
+    : QObject(parent),
+      m_webSockets(new QWebSocketServer(QStringLiteral("videos-devserver"), QWebSocketServer::NonSecureMode, this)),
+      m_spoolDir(std::move(spoolDir)), m_maxBodyBytes(maxBodyBytes)
+{
+    QDir().mkpath(m_spoolDir);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            m_connections.insert(socket, std::make_shared<Connection>());
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+                if (const auto c = m_connections.value(socket); c && c->file) {
+                    pumpFile(socket, *c);
+                }
+            });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                m_connections.remove(socket);
+                socket->deleteLater();
+            });
+        }
+    });
+}
+
+HttpServer::~HttpServer()
+{
+    for (QTcpSocket *socket : m_connections.keys()) {
+        socket->disconnect(this);
+    }
+    m_connections.clear();
+}
+
+bool HttpServer::listen(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
+
+void HttpServer::onReadyRead(QTcpSocket *socket)
+{
+    const auto keep = m_connections.value(socket);
+    if (!keep) {
+        return;
+    }
+    Connection &c = *keep;
+    while (!c.responding && socket->bytesAvailable() > 0) {
+        if (!c.inBody) {
+            if (!readHead(socket, c)) {
+                return;
+            }
+        } else {
+            readBody(socket, c);
+        }
+        if (c.inBody && c.remaining == 0) {
+            c.inBody = false;
+            handle(socket, c);
+        }
+    }
+}
+
+bool HttpServer::readHead(QTcpSocket *socket, Connection &c)
+{
+    const QByteArray peeked = socket->peek(kMaxHeadBytes);
+    const qsizetype end = peeked.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (peeked.size() >= kMaxHeadBytes) {
+            refuse(socket, 431, QStringLiteral("Request head too large."));
+        }
+        return false;
+    }
+    const QList<QByteArray> lines = peeked.left(end).split('\n');
+    Request r;
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    r.method = requestLine.value(0);
+    const QByteArray target = requestLine.value(1);
+    const qsizetype question = target.indexOf('?');
+    r.rawPath = question < 0 ? target : target.left(question);
+    if (question >= 0) {
+        r.query.setQuery(QString::fromUtf8(target.mid(question + 1).replace('+', "%20")));
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0) {
+            r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        }
+    }
+    r.peer = socket->peerAddress();
+
+    if (r.header("upgrade").toLower() == "websocket") {
+        // The WebSocket server reads the handshake itself: leave the bytes in the socket.
+        socket->disconnect(this);
+        m_connections.remove(socket);
+        m_webSockets->handleConnection(socket);
+        QMetaObject::invokeMethod(socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+    socket->read(end + 4);
+    c.request = std::move(r);
+    c.clock.start();
+    c.closeAfter = c.request.header("connection").toLower() == "close";
+    if (!c.request.header("transfer-encoding").isEmpty()) {
+        refuse(socket, 501, QStringLiteral("Chunked request bodies are not supported."));
+        return false;
+    }
+    c.remaining = c.request.header("content-length").toLongLong();
+    if (c.remaining < 0 || c.remaining > m_maxBodyBytes) {
+        refuse(socket, 413, QStringLiteral("The file is too large."));
+        return false;
+    }
+    if (c.remaining > kSpoolAbove) {
+        auto spool = std::make_unique<QTemporaryFile>(QDir(m_spoolDir).filePath(QStringLiteral("body-XXXXXX")));
+        spool->setAutoRemove(false);
+        if (!spool->open()) {
+            refuse(socket, 500, QStringLiteral("Cannot store the request body."));
+            return false;
+        }
+        c.request.bodyFile = spool->fileName();
+        c.spool = std::move(spool);
+    }
+    c.inBody = true;
+    return true;
+}
+
+void HttpServer::readBody(QTcpSocket *socket, Connection &c)
+{
+    const QByteArray chunk = socket->read(std::min(c.remaining, kChunk));
+    c.remaining -= chunk.size();
+    c.request.bodySize += chunk.size();
+    if (c.spool) {
+        c.spool->write(chunk);
+    } else {
+        c.request.body += chunk;
+    }
+}
+
+void HttpServer::handle(QTcpSocket *socket, Connection &c)
+{
+    if (c.spool) {
+        c.spool->close();
+        c.spool.reset();
+    }
+    c.responding = true;
+    Response response = m_dispatch ? m_dispatch(c.request) : Response::error(404, QStringLiteral("Not found."));
+    if (!c.request.bodyFile.isEmpty()) {
+        QFile::remove(c.request.bodyFile); // a handler that keeps the body has moved it away
+    }
+    const QPointer<QTcpSocket> guard(socket);
+    const auto answer = [this, guard, response] {
+        if (!guard) {
+            return;
+        }
+        if (const auto c = m_connections.value(guard)) {
+            send(guard, *c, response);
+        }
+    };
+    if (response.delayMs > 0) {
+        QTimer::singleShot(response.delayMs, this, answer);
+    } else {
+        answer();
+    }
+}
+
+void HttpServer::send(QTcpSocket *socket, Connection &c, const Response &response)
+{
+    qint64 length = response.body.size();
+    if (!response.filePath.isEmpty()) {
+        c.file = std::make_unique<QFile>(response.filePath);
+        if (!c.file->open(QIODevice::ReadOnly) || !c.file->seek(response.fileOffset)) {
+            c.file.reset();
+            send(socket, c, Response::error(404, QStringLiteral("Not found.")));
+            return;
+        }
+        length = response.fileLength >= 0 ? response.fileLength : c.file->size() - response.fileOffset;
+        c.fileLeft = length;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    if (!response.contentType.isEmpty()) {
+        head += "Content-Type: " + response.contentType + "\r\n";
+    }
+    for (const auto &[name, value] : response.headers) {
+        head += name + ": " + value + "\r\n";
+    }
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    if (c.closeAfter) {
+        head += "Connection: close\r\n";
+    }
+    head += "\r\n";
+    qCInfo(lcHttp).noquote() << c.request.method << QString::fromUtf8(c.request.rawPath) << response.status
+                             << QStringLiteral("%1ms").arg(c.clock.elapsed());
+    if (response.cutMidBody) {
+        socket->write(head + response.body.left(response.body.size() / 2));
+        c.file.reset();
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(head);
+    if (c.file) {
+        pumpFile(socket, c);
+        return;
+    }
+    socket->write(response.body);
+    finishExchange(socket, c);
+}
+
+void HttpServer::pumpFile(QTcpSocket *socket, Connection &c)
+{
+    // Keep a few chunks queued: the file is never read whole into memory.
+    while (c.fileLeft > 0 && socket->bytesToWrite() < 4 * kChunk) {
+        const QByteArray chunk = c.file->read(std::min(c.fileLeft, kChunk));
+        if (chunk.isEmpty()) {
+            socket->disconnectFromHost(); // the file shrank under us
+            return;
+        }
+        c.fileLeft -= chunk.size();
+        socket->write(chunk);
+    }
+    if (c.fileLeft == 0) {
+        c.file.reset();
+        finishExchange(socket, c);
+    }
+}
+
+void HttpServer::finishExchange(QTcpSocket *socket, Connection &c)
+{
+    c.responding = false;
+    c.request = Request{};
+    if (c.closeAfter) {
+        socket->disconnectFromHost();
+        return;
+    }
+    if (socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(this, [this, guard = QPointer<QTcpSocket>(socket)] {
+            if (guard) {
+                onReadyRead(guard);
+            }
+        }, Qt::QueuedConnection);
+    }
+}
+
+void HttpServer::refuse(QTcpSocket *socket, int status, const QString &message)
+{
+    const auto c = m_connections.value(socket);
+    if (!c) {
+        return;
+    }
+    c->closeAfter = true;
+    c->inBody = false;
+    c->responding = true;
+    send(socket, *c, Response::error(status, message));
+}
+
+} // namespace devserver

@@ -1,0 +1,57 @@
+// videos-devserver: the local suite server with demo data and faults on demand.
+#include "dev_server.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    // Thumbnails and avatars are drawn with fonts: a GUI application, without a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("videos-devserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The local suite server for Videos."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
+                                  QStringLiteral("N"), QStringLiteral("8480"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder for the database and media."),
+                                  QStringLiteral("DIR"),
+                                  QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    const QCommandLineOption reset(QStringLiteral("reset"), QStringLiteral("Forget all state and seed the demo data again."));
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Faults for every request, e.g. latency=500,status=503."),
+                                   QStringLiteral("SPEC"));
+    const QCommandLineOption maxUpload(QStringLiteral("max-upload-mb"), QStringLiteral("Largest upload accepted."),
+                                       QStringLiteral("MB"), QStringLiteral("2048"));
+    const QCommandLineOption mediaCache(QStringLiteral("media-cache"),
+                                        QStringLiteral("Folder where generated demo media is kept across resets."),
+                                        QStringLiteral("DIR"));
+    parser.addOptions({port, data, reset, fault, maxUpload, mediaCache});
+    parser.process(app);
+
+    devserver::Options options;
+    options.port = quint16(parser.value(port).toUInt());
+    options.dataDir = parser.value(data);
+    options.reset = parser.isSet(reset);
+    options.maxUploadMb = std::max<qint64>(1, parser.value(maxUpload).toLongLong());
+    options.mediaCache = parser.isSet(mediaCache) ? parser.value(mediaCache) : options.dataDir + QStringLiteral("-media");
+    if (parser.isSet(fault)) {
+        const auto plan = devserver::FaultPlan::parse(parser.value(fault));
+        if (!plan) {
+            QTextStream(stderr) << "unknown fault: " << parser.value(fault) << "\n";
+            return 2;
+        }
+        options.faults = *plan;
+    }
+
+    devserver::DevServer server(options);
+    if (!server.start()) {
+        return 1;
+    }
+    // The first line tells scripts and tests where to connect.
+    QTextStream(stdout) << "listening on http://127.0.0.1:" << server.port() << Qt::endl;
+    return app.exec();
+}

@@ -1,0 +1,20 @@
+// Contract tests of the local suite server: suite.
+#include "devserver_process.h"
+
+#include <QTest>
+
+using namespace testing;
+
+class TstContractSuite : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_server.start()); }
+    void serverAnswers() { QCOMPARE(PlainClient(m_server.baseUrl()).get(QStringLiteral("/nowhere")).status, 404); }
+
+private:
+    DevServerProcess m_server;
+};
+
+QTEST_GUILESS_MAIN(TstContractSuite)
+#include "tst_contract_suite.moc"
