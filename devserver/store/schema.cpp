@@ -15,6 +15,9 @@ void createSchema(Database &db)
         R"(CREATE TABLE IF NOT EXISTS sessions (
             token TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
             created_at TEXT NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS mfa_pending (
+            token TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+            created_at TEXT NOT NULL))",
         R"(CREATE TABLE IF NOT EXISTS videos (
             id INTEGER PRIMARY KEY, owner_id INTEGER NOT NULL REFERENCES users(id),
             title TEXT NOT NULL, description TEXT NOT NULL DEFAULT '', tags TEXT NOT NULL DEFAULT '',
@@ -32,9 +35,6 @@ void createSchema(Database &db)
             created_at TEXT NOT NULL))",
         R"(CREATE TABLE IF NOT EXISTS likes (
             user_id INTEGER NOT NULL, video_id INTEGER NOT NULL, PRIMARY KEY (user_id, video_id)))",
-        R"(CREATE TABLE IF NOT EXISTS watch_later (
-            user_id INTEGER NOT NULL, video_id INTEGER NOT NULL, added_at TEXT NOT NULL,
-            PRIMARY KEY (user_id, video_id)))",
         R"(CREATE TABLE IF NOT EXISTS history (
             user_id INTEGER NOT NULL, video_id INTEGER NOT NULL, position INTEGER NOT NULL DEFAULT 0,
             watched_at TEXT NOT NULL, PRIMARY KEY (user_id, video_id)))",
@@ -44,7 +44,7 @@ void createSchema(Database &db)
         R"(CREATE TABLE IF NOT EXISTS playlists (
             id INTEGER PRIMARY KEY, owner_id INTEGER NOT NULL REFERENCES users(id), name TEXT NOT NULL,
             description TEXT NOT NULL DEFAULT '', visibility TEXT NOT NULL DEFAULT 'private',
-            created_at TEXT NOT NULL))",
+            is_watch_later INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL))",
         R"(CREATE TABLE IF NOT EXISTS playlist_items (
             playlist_id INTEGER NOT NULL REFERENCES playlists(id) ON DELETE CASCADE,
             video_id INTEGER NOT NULL, position INTEGER NOT NULL, PRIMARY KEY (playlist_id, video_id)))",
