@@ -320,6 +320,28 @@ Response ticket(ServerContext &context, const Request &request)
     return Response::json(Json{{"ok", true}, {"ticket_id", utf8(QStringLiteral("TK-%1").arg(id, 6, 10, QLatin1Char('0')))}});
 }
 
+// The web Help Center: every topic on one page.
+Response helpCenterPage(bool hindi)
+{
+    QString html = QStringLiteral("<!doctype html><html lang=\"%1\"><head><meta charset=\"utf-8\">"
+                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                                  "<title>TAMBIR Help Center</title></head><body style=\"font-family:sans-serif;"
+                                  "max-width:46em;margin:2em auto;padding:0 1em;line-height:1.5\"><h1>TAMBIR Help Center</h1>")
+                       .arg(hindi ? QStringLiteral("hi") : QStringLiteral("en"));
+    for (const Topic &topic : topics()) {
+        const Json json = topicJson(topic, hindi);
+        html += QStringLiteral("<section id=\"%1\"><h2>%2 %3</h2><p>%4</p><ol>")
+                    .arg(QString::fromLatin1(topic.id), QString::fromUtf8(topic.icon),
+                         videos::coerce::str(json["title"]).toHtmlEscaped(), videos::coerce::str(json["purpose"]).toHtmlEscaped());
+        for (const Json &step : json["steps"]) {
+            html += QStringLiteral("<li>%1</li>").arg(videos::coerce::str(step).toHtmlEscaped());
+        }
+        html += QStringLiteral("</ol></section>");
+    }
+    html += QStringLiteral("</body></html>");
+    return Response::bytes(html.toUtf8(), "text/html; charset=utf-8");
+}
+
 } // namespace
 
 void registerHelpRoutes(Router &router, ServerContext &context)
@@ -330,6 +352,9 @@ void registerHelpRoutes(Router &router, ServerContext &context)
     const auto limit = std::make_shared<RateLimit>();
     const auto hindi = [](const Request &request) { return request.queryValue(QStringLiteral("lang")) == QLatin1String("hi"); };
 
+    router.add("GET", QStringLiteral("/help"), [hindi](const Request &request, const Params &) {
+        return helpCenterPage(hindi(request));
+    });
     router.add("GET", QStringLiteral("/api/v1/help/app/{app}"), limited(limit, [hindi](const Request &request, const Params &params) {
         const QString app = params.value(QStringLiteral("app"));
         if (!isHelpApp(app)) {

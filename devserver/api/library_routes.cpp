@@ -1,4 +1,5 @@
 #include "api/coerce.h"
+#include "api/catalogue.h"
 #include "api/routes.h"
 #include "api/video_queries.h"
 
@@ -8,8 +9,6 @@ namespace {
 
 using videos::coerce::member;
 using videos::coerce::str;
-
-const QStringList kVisibilities{QStringLiteral("public"), QStringLiteral("unlisted"), QStringLiteral("private")};
 
 class LibraryRoutes
 {
@@ -105,7 +104,7 @@ public:
         if (name.size() > 150) {
             return QStringLiteral("This name is too long.");
         }
-        if (!kVisibilities.contains(visibility)) {
+        if (!playlistVisibilities().contains(visibility)) {
             return QStringLiteral("Choose who can see the playlist.");
         }
         return {};

@@ -1,4 +1,5 @@
 #include "api/coerce.h"
+#include "api/catalogue.h"
 #include "api/routes.h"
 #include "json_rows.h"
 #include "legal_rules.h"
@@ -14,21 +15,12 @@ namespace devserver {
 
 namespace {
 
-const QStringList &liveCategories()
+// Streams are watched live: "private" makes no sense for them.
+QStringList liveVisibilities()
 {
-    static const QStringList categories{
-        QStringLiteral("Music"),     QStringLiteral("Bhajans & Kirtan"), QStringLiteral("Cooking"),
-        QStringLiteral("Travel"),    QStringLiteral("Education"),        QStringLiteral("Sports"),
-        QStringLiteral("Comedy"),    QStringLiteral("Technology"),       QStringLiteral("Other"),
-    };
-    return categories;
-}
-
-const QStringList &liveVisibilities()
-{
-    static const QStringList visibilities{QStringLiteral("public"), QStringLiteral("members"),
-                                          QStringLiteral("unlisted")};
-    return visibilities;
+    QStringList list = videoVisibilities();
+    list.removeAll(QStringLiteral("private"));
+    return list;
 }
 
 constexpr int kMaxTitleLength = 100;
@@ -95,7 +87,7 @@ Response startLive(ServerContext &context, const Request &request, const User &u
     if (category.isEmpty()) {
         category = QStringLiteral("Other");
     }
-    if (!liveCategories().contains(category)) {
+    if (!videoCategories().contains(category)) {
         return Response::error(400, QStringLiteral("Choose a category from the list."), QStringLiteral("bad_category"));
     }
     if (!liveVisibilities().contains(visibility)) {
@@ -198,7 +190,7 @@ void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer
                [&context](const Request &request, const Params &params) { return livePoll(context, request, params); });
     router.add("GET", QStringLiteral("/api/v1/videos/live/info"), [](const Request &, const Params &) {
         return Response::json(Json{{"has_livekit", false},
-                                   {"categories", textList(liveCategories())},
+                                   {"categories", textList(videoCategories())},
                                    {"visibilities", textList(liveVisibilities())}});
     });
 }

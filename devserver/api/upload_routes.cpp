@@ -1,3 +1,5 @@
+#include "api/catalogue.h"
+#include "api/legal_rules.h"
 #include "api/routes.h"
 #include "api/video_queries.h"
 #include "http/multipart_reader.h"
@@ -15,11 +17,6 @@ namespace devserver {
 
 namespace {
 
-const QStringList kCategories{QStringLiteral("Music"), QStringLiteral("Bhajans & Kirtan"), QStringLiteral("Cooking"),
-                              QStringLiteral("Travel"), QStringLiteral("Education"), QStringLiteral("Sports"),
-                              QStringLiteral("Comedy"), QStringLiteral("Technology"), QStringLiteral("Family"),
-                              QStringLiteral("Other")};
-const QStringList kVisibilities{QStringLiteral("public"), QStringLiteral("unlisted"), QStringLiteral("private")};
 const QStringList kMediaSuffixes{QStringLiteral("mp4"), QStringLiteral("webm"), QStringLiteral("mkv"), QStringLiteral("mov"),
                                  QStringLiteral("mp3"), QStringLiteral("ogg"), QStringLiteral("opus"), QStringLiteral("wav"),
                                  QStringLiteral("m4a"), QStringLiteral("flac")};
@@ -139,7 +136,7 @@ private:
         if (title.size() > 200) {
             return Response::error(400, QStringLiteral("This title is too long."));
         }
-        if (!kCategories.contains(category) || !kVisibilities.contains(visibility)) {
+        if (!videoCategories().contains(category) || !videoVisibilities().contains(visibility)) {
             return Response::error(400, QStringLiteral("Choose a category and who can see the video."));
         }
         if (!video && address.isEmpty()) {
@@ -214,13 +211,16 @@ void registerUploadRoutes(Router &router, ServerContext &context, qint64 maxUplo
 {
     router.add("GET", QStringLiteral("/api/v1/videos/meta"), [maxUploadMb](const Request &, const Params &) {
         Json categories = Json::array();
-        for (const QString &category : kCategories) {
+        for (const QString &category : videoCategories()) {
             categories.push_back(utf8(category));
         }
         return Response::json(Json{{"categories", categories}, {"max_upload_mb", maxUploadMb}});
     });
     router.add("POST", QStringLiteral("/api/v1/videos/upload"),
                signedIn(context, [&context](const Request &request, const Params &, const User &user) {
+                   if (!hasAcceptedRules(context, user)) {
+                       return rulesRefusal();
+                   }
                    return Upload(context, user).run(request);
                }));
 }

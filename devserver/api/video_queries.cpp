@@ -4,8 +4,10 @@ namespace devserver {
 
 std::optional<QVariantMap> VideoQueries::visibleVideo(qint64 id, const std::optional<User> &viewer) const
 {
-    return context.db().one(videoCardSelect() + QStringLiteral(" WHERE v.id = ? AND (v.visibility != 'private' OR v.owner_id = ?)"),
-                            {id, viewer ? viewer->id : -1});
+    // Members-only videos are for signed-in users; private ones for their owner.
+    return context.db().one(videoCardSelect() + QStringLiteral(" WHERE v.id = ? AND (v.visibility IN ('public', 'unlisted') "
+                                                               "OR (v.visibility = 'members' AND ? > 0) OR v.owner_id = ?)"),
+                            {id, viewer ? viewer->id : 0, viewer ? viewer->id : -1});
 }
 
 Json VideoQueries::cards(const QList<QVariantMap> &rows, const std::optional<User> &viewer) const

@@ -9,7 +9,7 @@ struct VideoQueries
 {
     ServerContext &context;
 
-    // One visible video (public or unlisted, or the viewer's own), or none.
+    // One video the viewer may watch, or none.
     std::optional<QVariantMap> visibleVideo(qint64 id, const std::optional<User> &viewer) const;
     // A page of cards: `where` filters (with `values`), `order` sorts; `page` counts from 0.
     Json page(const QString &where, const QVariantList &values, const QString &order, int page,

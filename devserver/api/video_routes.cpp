@@ -1,4 +1,6 @@
 #include "api/coerce.h"
+#include "api/legal_rules.h"
+#include "api/live_chat.h"
 #include "api/routes.h"
 #include "api/video_queries.h"
 
@@ -145,6 +147,9 @@ public:
         if (!m_q.visibleVideo(id, user)) {
             return Response::error(404, QStringLiteral("This video is not available."));
         }
+        if (!hasAcceptedRules(m_context, user)) {
+            return rulesRefusal();
+        }
         const Json body = request.json();
         const QString text = videos::coerce::str(member(body, "text")).trimmed();
         if (text.isEmpty()) {
@@ -168,6 +173,7 @@ public:
         const qint64 commentId = m_context.db().run(
             QStringLiteral("INSERT INTO comments (video_id, user_id, parent_id, text, created_at) VALUES (?,?,?,?,?)"),
             {id, user.id, parent, text, nowText()});
+        addLiveChatLine(m_context, id, commentId); // a comment on a stream that is live is also a chat line
         const auto row = m_context.db().one(QStringLiteral("SELECT c.*, u.username, u.display_name FROM comments c "
                                                            "JOIN users u ON u.id = c.user_id WHERE c.id = ?"),
                                             {commentId});

@@ -179,7 +179,7 @@ void TstContractSuite::helpTopics()
 {
     const HttpAnswer answer = get(QStringLiteral("/api/v1/help/app/videos"));
     QCOMPARE(answer.status, 200);
-    const Json &topics = member(answer.json(), "topics");
+    const Json topics = member(answer.json(), "topics");
     QVERIFY(topics.is_array() && topics.size() >= 8);
     QCOMPARE(str(member(topics[0], "id")), QStringLiteral("videos-app"));
     for (const Json &topic : topics) {
@@ -191,6 +191,10 @@ void TstContractSuite::helpTopics()
         }
     }
     QCOMPARE(get(QStringLiteral("/api/v1/help/app/nothing")).status, 404);
+    // The web Help Center that the help page links to.
+    const HttpAnswer page = get(QStringLiteral("/help/"));
+    QCOMPARE(page.status, 200);
+    QVERIFY(page.body.contains("videos-app"));
 }
 
 void TstContractSuite::helpAsk_data()
@@ -222,7 +226,7 @@ void TstContractSuite::helpAsk()
     }
     const QString text = str(member(answer.json(), "answer"));
     QVERIFY(text.contains(QLatin1String("**")));
-    const Json &sources = member(answer.json(), "sources");
+    const Json sources = member(answer.json(), "sources");
     QVERIFY(sources.is_array());
     if (source.isEmpty()) {
         QVERIFY(sources.empty());
@@ -270,7 +274,8 @@ void TstContractSuite::placements()
     QVERIFY(member(answer.json(), "ok") == Json(true));
     QSet<QString> seen, ids;
     QString image;
-    for (const Json &item : member(answer.json(), "items")) {
+    const Json items = member(answer.json(), "items");
+    for (const Json &item : items) {
         if (str(member(item, "type")) == QLatin1String("image")) {
             image = str(member(item, "src"));
         }

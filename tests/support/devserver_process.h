@@ -10,6 +10,10 @@
 #include <QString>
 #include <memory>
 
+// Compares JSON values by their text (QCOMPARE cannot print them).
+#define QCOMPARE_JSON(actual, expected) \
+    QCOMPARE(QString::fromStdString(::videos::Json(actual).dump()), QString::fromStdString(::videos::Json(expected).dump()))
+
 namespace testing {
 
 using videos::Json;
