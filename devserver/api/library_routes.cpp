@@ -96,8 +96,13 @@ public:
     }
 
     // Name and visibility from a body; an error text when they are not acceptable.
-    static QString checkFields(const QString &name, const QString &visibility)
+    static QString checkFields(const Json &body)
     {
+        if (!member(body, "name").is_string() || !member(body, "visibility").is_string()) {
+            return QStringLiteral("Give the playlist a name.");
+        }
+        const QString name = str(member(body, "name")).trimmed();
+        const QString visibility = str(member(body, "visibility"));
         if (name.isEmpty()) {
             return QStringLiteral("Give the playlist a name.");
         }
@@ -113,11 +118,11 @@ public:
     Response create(const Request &request, const User &user) const
     {
         const Json body = request.json();
-        const QString name = str(member(body, "name")).trimmed();
-        const QString visibility = str(member(body, "visibility"));
-        if (const QString problem = checkFields(name, visibility); !problem.isEmpty()) {
+        if (const QString problem = checkFields(body); !problem.isEmpty()) {
             return Response::error(400, problem);
         }
+        const QString name = str(member(body, "name")).trimmed();
+        const QString visibility = str(member(body, "visibility"));
         const qint64 id = m_context.db().run(
             QStringLiteral("INSERT INTO playlists (owner_id, name, description, visibility, created_at) VALUES (?,?,?,?,?)"),
             {user.id, name, str(member(body, "description")).trimmed(), visibility, nowText()});
@@ -137,11 +142,11 @@ public:
             return Response::error(404, QStringLiteral("This playlist is not available."));
         }
         const Json body = request.json();
-        const QString name = str(member(body, "name")).trimmed();
-        const QString visibility = str(member(body, "visibility"));
-        if (const QString problem = checkFields(name, visibility); !problem.isEmpty()) {
+        if (const QString problem = checkFields(body); !problem.isEmpty()) {
             return Response::error(400, problem);
         }
+        const QString name = str(member(body, "name")).trimmed();
+        const QString visibility = str(member(body, "visibility"));
         m_context.db().run(QStringLiteral("UPDATE playlists SET name = ?, description = ?, visibility = ? WHERE id = ?"),
                            {name, str(member(body, "description")).trimmed(), visibility, id});
         return Response::json(Json{{"playlist", playlistJson(*owned(id, user))}});

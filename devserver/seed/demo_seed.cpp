@@ -318,17 +318,17 @@ struct Seeder
         {
             QString name;
             QList<int> items;
+            QString visibility;
             bool watchLater;
         };
-        const QList<List> lists{{QStringLiteral("Watch later"), {5, 14, 33}, true},
-                                {QStringLiteral("Morning ragas"), {3, 0, 1}, false},
-                                {QStringLiteral("Weekend cooking"), {16, 17, 20, 22}, false}};
-        for (const auto &[name, items, watchLater] : lists) {
+        const QList<List> lists{{QStringLiteral("Watch later"), {5, 14, 33}, QStringLiteral("private"), true},
+                                {QStringLiteral("Morning ragas"), {3, 0, 1}, QStringLiteral("public"), false},
+                                {QStringLiteral("Weekend cooking"), {16, 17, 20, 22}, QStringLiteral("members"), false}};
+        for (const auto &[name, items, visibility, watchLater] : lists) {
             const qint64 list = db().run(
                 QStringLiteral("INSERT INTO playlists (owner_id, name, description, visibility, is_watch_later, created_at) "
                                "VALUES (?,?,?,?,?,?)"),
-                {demo, name, watchLater ? QString() : QStringLiteral("Saved by Demo Viewer."),
-                 watchLater || name.startsWith(QLatin1Char('W')) ? QStringLiteral("private") : QStringLiteral("public"),
+                {demo, name, watchLater ? QStringLiteral("") : QStringLiteral("Saved by Demo Viewer."), visibility,
                  watchLater ? 1 : 0, daysAgo(20)});
             for (qsizetype p = 0; p < items.size(); ++p) {
                 db().run(QStringLiteral("INSERT INTO playlist_items (playlist_id, video_id, position) VALUES (?,?,?)"),
