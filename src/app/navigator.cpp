@@ -1,0 +1,42 @@
+#include "navigator.h"
+
+#include <QCoroSignal>
+#include <QJSEngine>
+
+namespace videos {
+
+Navigator &Navigator::instance()
+{
+    static Navigator *navigator = new Navigator; // lives for the whole run
+    return *navigator;
+}
+
+Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+int Navigator::push(const QString &screen, const QVariantMap &properties)
+{
+    const int id = m_nextId++;
+    Q_EMIT pushRequested(id, screen, properties);
+    return id;
+}
+
+QCoro::Task<QVariant> Navigator::open(QString screen, QVariantMap properties)
+{
+    const int id = push(screen, properties);
+    for (;;) {
+        const auto [closedId, result] = co_await qCoro(this, &Navigator::closed);
+        if (closedId == id) {
+            co_return result;
+        }
+    }
+}
+
+void Navigator::screenClosed(int requestId, const QVariant &result) { Q_EMIT closed(requestId, result); }
+
+void Navigator::close(int requestId, const QVariant &result) { Q_EMIT closeRequested(requestId, result); }
+
+} // namespace videos

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace videos {
+
+// The window's stack of screens, reachable from C++ and QML. Screens are named by their
+// QML file under the module ("screens/LoginScreen.qml"); a screen closes itself with a
+// result that the opener may await.
+class Navigator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static Navigator &instance();
+    static Navigator *create(QQmlEngine *, QJSEngine *);
+
+    // Pushes a screen; returns its request id.
+    Q_INVOKABLE int push(const QString &screen, const QVariantMap &properties = {});
+    // Pushes a screen and completes with its result when it closes (an invalid value when
+    // it was left with the back action).
+    QCoro::Task<QVariant> open(QString screen, QVariantMap properties = {});
+
+    // Called by the root when a pushed screen leaves the stack.
+    Q_INVOKABLE void screenClosed(int requestId, const QVariant &result);
+    // Called by a screen to close itself with a result.
+    Q_INVOKABLE void close(int requestId, const QVariant &result = {});
+
+Q_SIGNALS:
+    void pushRequested(int requestId, const QString &screen, const QVariantMap &properties);
+    void closeRequested(int requestId, const QVariant &result);
+    void closed(int requestId, const QVariant &result);
+
+private:
+    Navigator() = default;
+    int m_nextId = 1;
+};
+
+} // namespace videos
