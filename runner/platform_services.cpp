@@ -1,7 +1,8 @@
 #include "platform_services.h"
 
+#include "app/look.h"
+
 #include <QCoreApplication>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -11,7 +12,7 @@ void registerPlatformServices()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("TAMBIR"));
     QCoreApplication::setApplicationName(QStringLiteral("Videos"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    videos::installLook();
     // Machines without working GL still get every item drawn by the software renderer.
     if (qEnvironmentVariableIsSet("VIDEOS_SOFTWARE_RENDERING")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

@@ -4,8 +4,27 @@ set_source_files_properties(components/Theme.qml PROPERTIES QT_QML_SINGLETON_TYP
 list(APPEND VIDEOS_QML_FILES
     components/Theme.qml
     components/Icon.qml
+    components/HudBackground.qml
+    components/SoftShadows.qml
+    components/NeonGlow.qml
+    components/TextGlow.qml
+    components/GlowText.qml
+    components/HudPanel.qml
+    components/SectionCard.qml
+    components/StatCard.qml
+    components/EmptyState.qml
+    components/AiBadge.qml
+    components/AiTick.qml
 )
-list(APPEND VIDEOS_SOURCES)
+list(APPEND VIDEOS_SOURCES
+    app/look.h app/look.cpp
+    components/hud_colors.h
+    components/hud_background_painter.h components/hud_background_painter.cpp
+    components/hud_panel_painter.h components/hud_panel_painter.cpp
+)
+# The controls style, its own QML module "Hud".
+add_subdirectory(style)
+list(APPEND VIDEOS_LINK_LIBRARIES videos_hud)
 # The icon font ships inside the application.
 qt_add_resources(videos_app "videos_fonts"
     PREFIX /fonts

@@ -1,1 +1,2 @@
-# Tests of this area.
+# Tests of cards, feeds, the shell and search.
+videos_test(tst_feed_screen net/tst_feed_screen.cpp)

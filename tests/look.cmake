@@ -1,1 +1,7 @@
 # Tests of this area.
+videos_test(tst_look ui/tst_look.cpp Qt6::Quick)
+qt_add_resources(tst_look "look_gallery" PREFIX /look FILES ui/LookGallery.qml)
+# The same checks where shader effects cannot run: every item must still draw.
+add_test(NAME tst_look_software COMMAND tst_look)
+set_tests_properties(tst_look_software PROPERTIES TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;VIDEOS_SETTINGS_FILE=${CMAKE_CURRENT_BINARY_DIR}/tst_look_software.settings.ini")

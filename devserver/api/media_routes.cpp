@@ -76,6 +76,8 @@ Response fileResponse(const QString &root, const QString &relative, const Reques
     Response r;
     r.contentType = type;
     r.headers.append(QPair<QByteArray, QByteArray>("Accept-Ranges", "bytes"));
+    // Media files never change under the same name: let clients keep them.
+    r.headers.append(QPair<QByteArray, QByteArray>("Cache-Control", "public, max-age=604800"));
     const QByteArray rangeHeader = request.header("range");
     const auto range = parseRange(rangeHeader, size);
     if (!range) {

@@ -1,5 +1,7 @@
 #include "navigator.h"
 
+#include "api/models.h"
+
 #include <QCoroSignal>
 #include <QJSEngine>
 
@@ -33,6 +35,19 @@ QCoro::Task<QVariant> Navigator::open(QString screen, QVariantMap properties)
             co_return result;
         }
     }
+}
+
+void Navigator::openVideo(const QVariant &card)
+{
+    const auto video = card.value<VideoCard>();
+    push(QStringLiteral("screens/PendingScreen.qml"),
+         {{QStringLiteral("heading"), video.title}, {QStringLiteral("detail"), video.channel}});
+}
+
+void Navigator::openChannel(const QString &owner, const QString &src)
+{
+    Q_UNUSED(src);
+    push(QStringLiteral("screens/PendingScreen.qml"), {{QStringLiteral("heading"), owner}});
 }
 
 void Navigator::screenClosed(int requestId, const QVariant &result) { Q_EMIT closed(requestId, result); }

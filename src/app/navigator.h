@@ -30,6 +30,10 @@ public:
     // it was left with the back action).
     QCoro::Task<QVariant> open(QString screen, QVariantMap properties = {});
 
+    // The watch page of a card, and a channel's page, from any list of videos.
+    Q_INVOKABLE void openVideo(const QVariant &card);
+    Q_INVOKABLE void openChannel(const QString &owner, const QString &src);
+
     // Called by the root when a pushed screen leaves the stack.
     Q_INVOKABLE void screenClosed(int requestId, const QVariant &result);
     // Called by a screen to close itself with a result.

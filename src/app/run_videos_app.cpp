@@ -1,7 +1,9 @@
 #include "run_videos_app.h"
 
 #include "i18n/i18n.h"
+#include "image_cache.h"
 #include "store/preferences.h"
+#include "store/session.h"
 #include "videos_app.h"
 
 #include <QCoreApplication>
@@ -35,7 +37,10 @@ bool runVideosApp(QQmlEngine &engine, QQuickWindow &window, const AppStartOption
 
     VideosApp::instance().api(); // the shared objects exist before the first screen asks
     VideosApp::instance().videos();
+    Session::instance().init(); // restores the sign-in while the first frames are drawn
 
+    static ImageCacheFactory images(ImageCacheFactory::defaultDirectory());
+    engine.setNetworkAccessManagerFactory(&images);
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Videos/app/Root.qml")));
     QObject *created = component.create();

@@ -1,6 +1,7 @@
 // The application entry under the offscreen platform: the saved language is in force
 // before the first frame, and language and theme changes reach the open screen in place.
 #include "api/api.h"
+#include "app/look.h"
 #include "app/run_videos_app.h"
 #include "app/videos_app.h"
 #include "i18n/i18n.h"
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +37,7 @@ private:
 
 void TstAppRoot::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    installLook();
     const QString catalogue = m_dir.filePath(QStringLiteral("i18n.json"));
     QFile file(catalogue);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -65,7 +65,7 @@ QString TstAppRoot::text(const char *objectName) const
 void TstAppRoot::startsInTheSavedLanguageAndDark()
 {
     QCOMPARE(I18n::instance().appLang(), QStringLiteral("ta"));
-    QCOMPARE(text("homeLabel"), QStringLiteral("முகப்பு"));
+    QCOMPARE(text("appTitle"), QStringLiteral("Videos · முகப்பு")); // "Videos" has no Tamil entry here
     QCOMPARE(text("languageButton"), QStringLiteral("தமி"));
     QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Dark);
     QCOMPARE(VideosApp::instance().api()->baseUrl(), QStringLiteral("http://127.0.0.1:9"));
@@ -76,28 +76,27 @@ void TstAppRoot::languageChangeRetranslatesInPlace()
     auto *shell = m_window->findChild<QQuickItem *>(QStringLiteral("homeShell"));
     QVERIFY(shell);
     I18n::instance().setLang(QStringLiteral("hi"));
-    QTRY_COMPARE(text("homeLabel"), QStringLiteral("होम"));
-    QCOMPARE(text("appTitle"), QStringLiteral("वीडियो"));
+    QTRY_COMPARE(text("appTitle"), QStringLiteral("वीडियो · होम"));
     QCOMPARE(text("languageButton"), QStringLiteral("हिं"));
     // The same screen, not a new one.
     QCOMPARE(m_window->findChild<QQuickItem *>(QStringLiteral("homeShell")), shell);
     QCOMPARE(Preferences::shared().getString(QStringLiteral("app_lang")).value_or(QString()), QStringLiteral("hi"));
 
     I18n::instance().setLang(QStringLiteral("en"));
-    QTRY_COMPARE(text("homeLabel"), QStringLiteral("Home"));
+    QTRY_COMPARE(text("appTitle"), QStringLiteral("Videos · Home"));
 }
 
 void TstAppRoot::themeToggleRestylesInPlace()
 {
-    auto *shell = m_window->findChild<QQuickItem *>(QStringLiteral("homeShell"));
-    QVERIFY(shell);
-    const QColor dark = shell->property("textColor").value<QColor>();
+    auto *title = m_window->findChild<QQuickItem *>(QStringLiteral("appTitle"));
+    QVERIFY(title);
+    const QColor dark = title->property("color").value<QColor>();
     VideosApp::instance().toggleTheme();
     QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Light);
-    QVERIFY(shell->property("textColor").value<QColor>() != dark);
+    QVERIFY(title->property("color").value<QColor>() != dark);
     VideosApp::instance().toggleTheme();
     QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Dark);
-    QCOMPARE(shell->property("textColor").value<QColor>(), dark);
+    QCOMPARE(title->property("color").value<QColor>(), dark);
 }
 
 void TstAppRoot::cleanupTestCase()

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
+// Runs `bench_child` and reads the number it prints; -1 when it failed.
+inline double runChild(const QString &program, const QStringList &arguments)
+{
+    QProcess child;
+    child.start(program, arguments);
+    if (!child.waitForFinished(90000) || child.exitCode() != 0) {
+        return -1;
+    }
+    bool ok = false;
+    const double value = child.readAllStandardOutput().trimmed().split('\n').last().toDouble(&ok);
+    return ok ? value : -1;
+}
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+// The local suite server for a benchmark run, on a free port with fresh data; the
+// children it starts point at it.
+class BenchServer
+{
+public:
+    bool start(const QTemporaryDir &dir)
+    {
+        const QString bin = QCoreApplication::applicationDirPath();
+        m_server.start(bin + QStringLiteral("/videos-devserver"),
+                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dir.filePath(QStringLiteral("data")),
+                        QStringLiteral("--media-cache"), QDir(bin).filePath(QStringLiteral("../devserver-media"))});
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 240000 && m_server.state() == QProcess::Running) {
+            m_server.waitForReadyRead(200);
+            while (m_server.canReadLine()) {
+                const QByteArray line = m_server.readLine().trimmed();
+                if (line.startsWith("listening on ")) {
+                    m_url = QString::fromUtf8(line.mid(13));
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    ~BenchServer()
+    {
+        m_server.kill();
+        m_server.waitForFinished();
+    }
+    QString url() const { return m_url; }
+
+private:
+    QProcess m_server;
+    QString m_url;
+};
+
+// Runs the child `rounds` times per kind, alternating, and gives the two medians.
+inline std::pair<double, double> alternate(const QString &measure, int rounds, const QString &serverUrl,
+                                           const QString &settingsFile)
+{
+    qputenv("VIDEOS_SERVER_URL", serverUrl.toUtf8());
+    qputenv("VIDEOS_SETTINGS_FILE", settingsFile.toUtf8());
+    const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_child");
+    std::vector<double> app, empty;
+    for (int i = 0; i < rounds; ++i) {
+        const double a = runChild(child, {QStringLiteral("app"), measure});
+        const double e = runChild(child, {QStringLiteral("empty"), measure});
+        if (a > 0 && e > 0) {
+            app.push_back(a);
+            empty.push_back(e);
+        }
+    }
+    return {median(app), median(empty)};
+}

@@ -1,0 +1,155 @@
+#include "home_shell.h"
+
+#include "api/videos_service.h"
+#include "app/navigator.h"
+#include "app/videos_app.h"
+#include "legal/vesk_legal.h"
+#include "store/session.h"
+
+#include <QPointer>
+
+namespace videos {
+
+namespace {
+
+struct Tab
+{
+    const char *label;
+    const char *icon;
+};
+
+// Created once for the run: the five tabs and their icons.
+constexpr Tab kTabs[] = {
+    {"Home", "home"},
+    {"Trending", "local_fire_department"},
+    {"Shorts", "bolt"},
+    {"Subscriptions", "subscriptions"},
+    {"You", "video_library"},
+};
+
+} // namespace
+
+HomeShell::HomeShell(QObject *parent) : HomeShell(VideosApp::instance().videos(), parent) {}
+
+HomeShell::HomeShell(VideosService *service, QObject *parent) : QObject(parent), m_service(service)
+{
+    connect(&Session::instance(), &Session::changed, this, &HomeShell::sessionChanged);
+}
+
+QStringList HomeShell::tabLabels() const
+{
+    QStringList labels;
+    for (const Tab &tab : kTabs) {
+        labels << QString::fromLatin1(tab.label);
+    }
+    return labels;
+}
+
+QStringList HomeShell::tabIcons() const
+{
+    QStringList icons;
+    for (const Tab &tab : kTabs) {
+        icons << QString::fromLatin1(tab.icon);
+    }
+    return icons;
+}
+
+QString HomeShell::badgeText(int unread)
+{
+    if (unread <= 0) {
+        return {};
+    }
+    return unread > 9 ? QStringLiteral("9+") : QString::number(unread);
+}
+
+void HomeShell::componentComplete() { sessionChanged(); }
+
+void HomeShell::sessionChanged()
+{
+    const Session &session = Session::instance();
+    const std::optional<QString> user =
+        session.signedIn() ? std::optional<QString>(session.username()) : std::nullopt;
+    if (m_checked && user == m_lastUser) {
+        return;
+    }
+    m_checked = true;
+    m_lastUser = user;
+    checkNotifications();
+}
+
+void HomeShell::setUnread(int unread)
+{
+    if (unread != m_unread) {
+        m_unread = unread;
+        Q_EMIT unreadChanged();
+    }
+}
+
+QCoro::Task<> HomeShell::checkNotifications()
+{
+    if (!Session::instance().signedIn()) {
+        setUnread(0);
+        co_return;
+    }
+    QPointer<HomeShell> self(this);
+    try {
+        const Notifications answer = co_await m_service->notifications();
+        if (self && Session::instance().signedIn()) {
+            setUnread(int(std::clamp<qint64>(answer.unread, 0, 1'000'000)));
+        }
+    } catch (const std::exception &) {
+        // The badge keeps its last value.
+    }
+}
+
+void HomeShell::select(int index)
+{
+    if (index < 0 || index >= int(std::size(kTabs))) {
+        return;
+    }
+    if (index != m_selected) {
+        m_selected = index;
+        Q_EMIT selectedTabChanged();
+    }
+    if (index == kLibraryTab) {
+        Q_EMIT libraryReloadRequested();
+    }
+}
+
+void HomeShell::openNotifications() { notificationsThenClear(); }
+
+QCoro::Task<> HomeShell::notificationsThenClear()
+{
+    QPointer<HomeShell> self(this);
+    co_await Navigator::instance().open(QStringLiteral("screens/NotificationsScreen.qml"));
+    if (self) {
+        setUnread(0);
+    }
+}
+
+void HomeShell::openSearch() { Navigator::instance().push(QStringLiteral("screens/SearchScreen.qml")); }
+
+void HomeShell::signIn() { Navigator::instance().push(QStringLiteral("screens/LoginScreen.qml")); }
+
+void HomeShell::upload(const QString &screen) { uploadSignedIn(screen); }
+
+QCoro::Task<> HomeShell::uploadSignedIn(QString screen)
+{
+    QPointer<HomeShell> self(this);
+    if (!Session::instance().signedIn()) {
+        co_await Navigator::instance().open(QStringLiteral("screens/LoginScreen.qml"));
+        if (!self || !Session::instance().signedIn()) {
+            co_return;
+        }
+    }
+    Navigator::instance().push(screen);
+}
+
+void HomeShell::firstFrameShown()
+{
+    if (Session::instance().signedIn()) {
+        ensureRules(Session::instance().api(), false);
+    }
+}
+
+} // namespace videos

@@ -1,0 +1,14 @@
+import QtQuick
+import Videos
+
+// The look's neon glow: two soft shadows of one colour, scaled by `strength`
+// (0 gives fully transparent shadows of no blur).
+SoftShadows {
+    property color color: Theme.accent
+    property real strength: 1
+
+    list: [
+        { color: Theme.alpha(color, 0.28 * strength), blur: 18 * strength, spread: -2 },
+        { color: Theme.alpha(color, 0.12 * strength), blur: 36 * strength, spread: -4 }
+    ]
+}

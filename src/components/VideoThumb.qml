@@ -1,0 +1,109 @@
+import QtQuick
+import Videos
+
+// A 16:9 thumbnail with its badges and the resume bar.
+Item {
+    id: thumb
+    property string source
+    property string duration
+    property bool isLive
+    property bool isShort
+    property real resumeFraction
+    property real radius: 14
+
+    implicitHeight: width * 9 / 16
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: thumb.radius
+        clip: true
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: "#3A0A14" }
+            GradientStop { position: 1; color: "#0B1230" }
+        }
+
+        Icon {
+            anchors.centerIn: parent
+            name: "play_circle"
+            size: 44
+            color: Theme.alpha(Theme.brand, 0.8)
+            visible: image.status !== Image.Ready
+        }
+
+        Image {
+            id: image
+            anchors.fill: parent
+            source: thumb.source
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            cache: true
+            // Decoded at the size shown, not the size sent.
+            sourceSize.width: Math.ceil(thumb.width)
+            sourceSize.height: Math.ceil(thumb.height)
+            visible: status === Image.Ready
+        }
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 3
+            color: Theme.alpha("#FFFFFF", 0.18)
+            visible: thumb.resumeFraction > 0
+            Rectangle {
+                width: parent.width * Math.min(1, Math.max(0, thumb.resumeFraction))
+                height: parent.height
+                color: Theme.brand
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: thumb.radius
+        color: "transparent"
+        border.color: Theme.alpha(Theme.brand, 0.35)
+        border.width: 1
+    }
+
+    Badge {
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 8
+        visible: thumb.isLive || thumb.isShort
+        text: thumb.isLive ? "● LIVE" : "SHORT"
+        tint: thumb.isLive ? Theme.alert : Theme.shortBlue
+    }
+
+    Badge {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        visible: thumb.duration.length > 0
+        text: thumb.duration
+        tint: "#000000"
+        fillOpacity: 0.75
+    }
+
+    component Badge: Rectangle {
+        property alias text: label.text
+        property color tint
+        property real fillOpacity: 0.85
+        radius: 6
+        color: Theme.alpha(tint, fillOpacity)
+        implicitWidth: label.implicitWidth + 12
+        implicitHeight: label.implicitHeight + 4
+        width: implicitWidth
+        height: implicitHeight
+        Text {
+            id: label
+            anchors.centerIn: parent
+            color: "#FFFFFF"
+            font.pixelSize: 11
+            font.bold: true
+            font.letterSpacing: 0.5
+        }
+    }
+}

@@ -1,0 +1,110 @@
+#include "hud_background_painter.h"
+
+#include "hud_colors.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace videos {
+
+namespace {
+
+void fillRadialGlow(QPainter *painter, const QRectF &area, QPointF centre, qreal radius,
+                    const QColor &color, qreal centreOpacity)
+{
+    if (radius <= 0) {
+        return;
+    }
+    QRadialGradient glow(centre, radius);
+    glow.setColorAt(0, withAlpha(color, centreOpacity));
+    glow.setColorAt(1, withAlpha(color, 0));
+    painter->fillRect(area, glow);
+}
+
+} // namespace
+
+HudBackgroundPainter::HudBackgroundPainter(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setOpaquePainting(true);
+}
+
+void HudBackgroundPainter::setAccent(const QColor &color)
+{
+    if (color == m_accent) {
+        return;
+    }
+    m_accent = color;
+    Q_EMIT accentChanged();
+    update();
+}
+
+void HudBackgroundPainter::setSecondary(const QColor &color)
+{
+    if (color == m_secondary) {
+        return;
+    }
+    m_secondary = color;
+    Q_EMIT secondaryChanged();
+    update();
+}
+
+void HudBackgroundPainter::setBackgroundColor(const QColor &color)
+{
+    if (color == m_background) {
+        return;
+    }
+    m_background = color;
+    Q_EMIT backgroundColorChanged();
+    update();
+}
+
+void HudBackgroundPainter::setDark(bool dark)
+{
+    if (dark == m_dark) {
+        return;
+    }
+    m_dark = dark;
+    Q_EMIT darkChanged();
+    update();
+}
+
+void HudBackgroundPainter::paint(QPainter *painter)
+{
+    paintWash(painter);
+    paintGlows(painter);
+    paintGrid(painter);
+}
+
+void HudBackgroundPainter::paintWash(QPainter *painter) const
+{
+    QLinearGradient wash(0, 0, 0, height());
+    wash.setColorAt(0, m_background);
+    wash.setColorAt(1, blendOver(m_background, m_accent, m_dark ? 0.05 : 0.04));
+    painter->fillRect(QRectF(0, 0, width(), height()), wash);
+}
+
+void HudBackgroundPainter::paintGlows(QPainter *painter) const
+{
+    const QRectF area(0, 0, width(), height());
+    const qreal reach = 0.55 * qMax(width(), height());
+    fillRadialGlow(painter, area, {0.08 * width(), 0.02 * height()}, reach, m_accent,
+                   m_dark ? 0.16 : 0.07);
+    fillRadialGlow(painter, area, {0.95 * width(), 0.92 * height()}, 0.9 * reach, m_secondary,
+                   m_dark ? 0.12 : 0.05);
+}
+
+void HudBackgroundPainter::paintGrid(QPainter *painter) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(m_dark ? withAlpha(Qt::white, 0.035) : withAlpha(m_accent, 0.05), 1));
+    for (int x = 0; x <= width(); x += kGridStep) {
+        painter->drawLine(QPointF(x, 0), QPointF(x, height()));
+    }
+    for (int y = 0; y <= height(); y += kGridStep) {
+        painter->drawLine(QPointF(0, y), QPointF(width(), y));
+    }
+    painter->restore();
+}
+
+} // namespace videos

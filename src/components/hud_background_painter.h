@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace videos {
+
+// The screen backdrop of the look: a vertical wash toward the accent, an accent glow at the
+// top left, a secondary glow at the bottom right and a faint 36-px grid. Painted into a
+// cached texture that is redrawn only when a colour, the brightness or the size changes.
+class HudBackgroundPainter : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged)
+    Q_PROPERTY(QColor secondary READ secondary WRITE setSecondary NOTIFY secondaryChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY backgroundColorChanged)
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+public:
+    static constexpr int kGridStep = 36;
+
+    explicit HudBackgroundPainter(QQuickItem *parent = nullptr);
+
+    QColor accent() const { return m_accent; }
+    void setAccent(const QColor &color);
+    QColor secondary() const { return m_secondary; }
+    void setSecondary(const QColor &color);
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor &color);
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void accentChanged();
+    void secondaryChanged();
+    void backgroundColorChanged();
+    void darkChanged();
+
+private:
+    void paintWash(QPainter *painter) const;
+    void paintGlows(QPainter *painter) const;
+    void paintGrid(QPainter *painter) const;
+
+    QColor m_accent{0xFF, 0x3D, 0x5A};
+    QColor m_secondary{0x3D, 0xB4, 0xFF};
+    QColor m_background{0x07, 0x0A, 0x12};
+    bool m_dark = true;
+};
+
+} // namespace videos

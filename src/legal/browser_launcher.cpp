@@ -1,0 +1,30 @@
+#include "browser_launcher.h"
+
+#include <QDesktopServices>
+
+namespace videos {
+
+namespace {
+
+std::function<bool(const QUrl &)> &opener()
+{
+    static std::function<bool(const QUrl &)> current;
+    return current;
+}
+
+} // namespace
+
+bool openInBrowser(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        return false;
+    }
+    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
+}
+
+void setBrowserOpener(std::function<bool(const QUrl &)> replacement) { opener() = std::move(replacement); }
+
+} // namespace videos

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "api/json.h"
+
+#include <QCoroTask>
+
+namespace videos {
+
+class Api;
+class ApiException;
+
+// The user's standing with the platform's rules, in the current language.
+QCoro::Task<Json> legalStatus(Api *api);
+
+// Asks for the rules the user still has to accept (the posting rules only with `social`).
+// True when the caller may go on: accepted now or before, or the status could not be had.
+QCoro::Task<bool> ensureRules(Api *api, bool social = true);
+
+// The server refused an action because the rules are not accepted.
+bool isRulesError(const ApiException &error);
+
+} // namespace videos

@@ -1,0 +1,202 @@
+#include "feed_screen.h"
+
+#include "api/errors.h"
+#include "api/videos_service.h"
+#include "app/navigator.h"
+#include "app/videos_app.h"
+#include "api/coerce.h"
+#include "i18n/i18n.h"
+#include "store/session.h"
+
+#include <QPointer>
+
+namespace videos {
+
+namespace {
+const QString kConnectionMessage = QStringLiteral("Could not reach the server. Check your internet connection.");
+} // namespace
+
+FeedScreen::FeedScreen(QObject *parent) : FeedScreen(VideosApp::instance().videos(), parent) {}
+
+FeedScreen::FeedScreen(VideosService *service, QObject *parent) : QObject(parent), m_service(service)
+{
+    connect(&I18n::instance(), &I18n::appLangChanged, this, &FeedScreen::stateChanged);
+}
+
+void FeedScreen::setTab(const QString &tab)
+{
+    if (tab == m_tab) {
+        return;
+    }
+    m_tab = tab;
+    Q_EMIT argumentsChanged();
+    if (m_started) {
+        reload();
+    }
+}
+
+void FeedScreen::setQuery(const QString &query)
+{
+    if (query == m_query) {
+        return;
+    }
+    m_query = query;
+    Q_EMIT argumentsChanged();
+    if (m_started) {
+        reload();
+    }
+}
+
+void FeedScreen::setShowCategories(bool show)
+{
+    if (show != m_showCategories) {
+        m_showCategories = show;
+        Q_EMIT argumentsChanged();
+    }
+}
+
+FeedScreen::View FeedScreen::view() const
+{
+    if (m_items.rowCount() > 0) {
+        return View::Grid;
+    }
+    if (m_loading) {
+        return View::Spinner;
+    }
+    if (m_needsLogin) {
+        return View::SignIn;
+    }
+    if (!m_error.isEmpty()) {
+        return View::Error;
+    }
+    return View::Empty;
+}
+
+QString FeedScreen::emptyText() const
+{
+    if (m_emptyReason == QLatin1String("no_subscriptions")) {
+        return t(QStringLiteral("Subscribe to channels to see their new videos here."));
+    }
+    if (!m_query.isEmpty()) {
+        return t(QStringLiteral("No videos match your search."));
+    }
+    if (m_tab == QLatin1String("mine")) {
+        return t(QStringLiteral("You have not uploaded any videos yet."));
+    }
+    return t(QStringLiteral("No videos yet."));
+}
+
+QString FeedScreen::emptyIcon() const
+{
+    return m_tab == QLatin1String("subscriptions") ? QStringLiteral("subscriptions")
+                                                   : QStringLiteral("video_library");
+}
+
+void FeedScreen::start()
+{
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    if (m_showCategories) {
+        loadCategories();
+    }
+    reload();
+}
+
+void FeedScreen::reload()
+{
+    ++m_generation;
+    m_items.clear();
+    m_page = 0;
+    m_hasMore = false;
+    m_error.clear();
+    m_needsLogin = false;
+    fetch();
+}
+
+void FeedScreen::scrolled(double position, double maxExtent)
+{
+    if (position > maxExtent - kPagingMargin && m_hasMore && !m_loading) {
+        ++m_page;
+        fetch();
+    }
+}
+
+void FeedScreen::chooseCategory(const QString &value)
+{
+    m_category = value;
+    reload();
+}
+
+void FeedScreen::signIn() { signInThenReload(); }
+
+QCoro::Task<> FeedScreen::signInThenReload()
+{
+    QPointer<FeedScreen> self(this);
+    co_await Navigator::instance().open(QStringLiteral("screens/LoginScreen.qml"));
+    if (self && Session::instance().signedIn()) {
+        reload();
+    }
+}
+
+QCoro::Task<> FeedScreen::fetch()
+{
+    QPointer<FeedScreen> self(this);
+    const int generation = m_generation;
+    m_loading = true;
+    Q_EMIT stateChanged();
+    std::optional<VideoPage> page;
+    QString error;
+    bool unauthorized = false;
+    try {
+        page = co_await m_service->feed(m_tab, m_query, m_category, m_page);
+    } catch (const ApiException &e) {
+        unauthorized = e.status() == 401;
+        error = e.message(); // the server's own words
+    } catch (const std::exception &) {
+        error = t(kConnectionMessage);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (unauthorized) {
+        Session::instance().expired();
+    }
+    if (generation != m_generation) {
+        co_return; // a reload started a new list meanwhile
+    }
+    if (page) {
+        m_items.append(page->items);
+        m_hasMore = page->hasMore;
+        m_emptyReason = page->emptyReason;
+    } else {
+        m_needsLogin = unauthorized;
+        m_error = error;
+    }
+    m_loading = false;
+    Q_EMIT stateChanged();
+}
+
+QCoro::Task<> FeedScreen::loadCategories()
+{
+    QPointer<FeedScreen> self(this);
+    try {
+        const Json meta = co_await m_service->meta();
+        if (!self) {
+            co_return;
+        }
+        QStringList names;
+        if (const Json &list = coerce::member(meta, "categories"); list.is_array()) {
+            for (const Json &name : list) {
+                names << coerce::str(name);
+            }
+        }
+        m_categories = names;
+        Q_EMIT categoriesChanged();
+    } catch (const std::exception &) {
+        // No chips then.
+    }
+}
+
+} // namespace videos

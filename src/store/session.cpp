@@ -1,0 +1,185 @@
+#include "session.h"
+
+#include "api/api.h"
+#include "api/coerce.h"
+#include "api/errors.h"
+#include "app/videos_app.h"
+#include "preferences.h"
+#include "token_store.h"
+
+#include <QJSEngine>
+
+namespace videos {
+
+namespace {
+
+const QString kTokenKey = QString::fromLatin1(Session::kTokenKey);
+const QString kUserKey = QString::fromLatin1(Session::kUserKey);
+constexpr auto kMePath = "/api/v1/auth/me";
+constexpr auto kLoginPath = "/api/v1/auth/login";
+constexpr auto kMfaPath = "/api/v1/auth/mfa";
+constexpr auto kLogoutPath = "/api/v1/auth/logout";
+const QString kUnreachable = QStringLiteral("Could not reach the server. Check your internet connection.");
+
+QString answerUsername(const Json &answer)
+{
+    return coerce::str(coerce::member(coerce::member(answer, "user"), "username"));
+}
+
+} // namespace
+
+Session::Session(Api *api, Preferences *prefs, std::unique_ptr<TokenStore> tokens, QObject *parent)
+    : QObject(parent), m_api(api), m_prefs(prefs), m_tokens(std::move(tokens))
+{
+}
+
+Session::~Session() = default;
+
+Session &Session::instance()
+{
+    static auto *session = new Session(VideosApp::instance().api(), &Preferences::shared(),
+                                       systemTokenStore()); // lives for the whole run
+    return *session;
+}
+
+Session *Session::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+QCoro::Task<void> Session::init()
+{
+    if (m_prefs->readable()) {
+        m_username = m_prefs->getString(kUserKey).value_or(QString());
+        if (const auto stored = m_prefs->getString(kTokenKey)) {
+            m_api->token = co_await readStoredToken(*stored);
+        }
+        if (signedIn() && co_await checkWithServer() == 401) {
+            co_await _clear();
+        }
+    }
+    m_ready = true;
+    Q_EMIT changed();
+}
+
+QCoro::Task<int> Session::checkWithServer()
+{
+    try {
+        const Json me = co_await m_api->get(QString::fromLatin1(kMePath));
+        if (const QString name = answerUsername(me); !name.isEmpty()) {
+            m_username = name;
+        }
+    } catch (const ApiException &error) {
+        co_return error.status();
+    } catch (...) {
+        // Unreachable or odd: the stored user stays signed in with the stored token.
+    }
+    co_return 0;
+}
+
+QCoro::Task<std::optional<QString>> Session::readStoredToken(QString stored)
+{
+    if (m_tokens->isProtected(stored)) {
+        co_return co_await m_tokens->unprotect(stored);
+    }
+    // Written in the clear by an earlier installation: use it, and take it off the disk.
+    co_await storeToken(stored);
+    co_return stored;
+}
+
+QCoro::Task<bool> Session::storeToken(QString token)
+{
+    const auto stored = co_await m_tokens->protect(token);
+    if (stored && m_prefs->setString(kTokenKey, *stored)) {
+        co_return true;
+    }
+    // A user name without its token would come back signed in with nothing to show for it.
+    m_prefs->remove(kTokenKey);
+    m_prefs->remove(kUserKey);
+    co_return false;
+}
+
+QCoro::Task<LoginResult> Session::login(QString username, QString password)
+{
+    Json body = Json::object();
+    body["username"] = username.trimmed().toStdString();
+    body["password"] = password.toStdString();
+    co_return co_await signIn(QString::fromLatin1(kLoginPath), std::move(body));
+}
+
+QCoro::Task<LoginResult> Session::verifyMfa(QString mfaToken, QString code)
+{
+    Json body = Json::object();
+    body["mfa_token"] = mfaToken.toStdString();
+    body["code"] = code.trimmed().toStdString();
+    co_return co_await signIn(QString::fromLatin1(kMfaPath), std::move(body));
+}
+
+QCoro::Task<LoginResult> Session::signIn(QString path, Json body)
+{
+    try {
+        const Json answer = co_await m_api->postJson(path, std::move(body));
+        if (coerce::flag(coerce::member(answer, "mfa_required"))) {
+            const QString pending = coerce::str(coerce::member(answer, "mfa_token"));
+            co_return LoginResult{false, std::nullopt,
+                                  pending.isEmpty() ? std::nullopt : std::optional(pending)};
+        }
+        co_await _accept(answer);
+        co_return LoginResult{true, std::nullopt, std::nullopt};
+    } catch (const ApiException &error) {
+        co_return LoginResult{false, error.message(), std::nullopt};
+    } catch (...) {
+        co_return LoginResult{false, kUnreachable, std::nullopt};
+    }
+}
+
+QCoro::Task<void> Session::_accept(Json answer)
+{
+    const QString name = answerUsername(answer);
+    if (name.isEmpty()) {
+        throw AnswerError("a sign-in answer without its user");
+    }
+    const Json &token = coerce::member(answer, "token");
+    m_api->token = token.is_string() ? std::optional(coerce::str(token)) : std::nullopt;
+    if (const Json &cookie = coerce::member(answer, "cookie"); cookie.is_string()) {
+        m_api->cookieName = coerce::str(cookie);
+    }
+    m_username = name;
+    if (!m_api->token || co_await storeToken(*m_api->token)) {
+        m_prefs->setString(kUserKey, name);
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> Session::logout()
+{
+    try {
+        co_await m_api->postJson(QString::fromLatin1(kLogoutPath), Json::object());
+    } catch (...) {
+        // Signing out locally does not depend on the server hearing of it.
+    }
+    co_await _clear();
+}
+
+void Session::expired()
+{
+    if (signedIn()) {
+        _clear();
+    }
+}
+
+QCoro::Task<void> Session::_clear()
+{
+    m_api->token.reset();
+    m_username.clear();
+    const auto stored = m_prefs->getString(kTokenKey);
+    m_prefs->remove(kTokenKey);
+    m_prefs->remove(kUserKey);
+    Q_EMIT changed();
+    if (stored && m_tokens->isProtected(*stored)) {
+        co_await m_tokens->discard(*stored);
+    }
+}
+
+} // namespace videos

@@ -1,0 +1,8 @@
+import QtQuick
+import QtQuick.Templates as T
+import Videos
+
+T.Label {
+    color: Theme.text
+    linkColor: Theme.accent
+}

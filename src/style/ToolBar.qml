@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Templates as T
+import Videos
+
+// The title bar: bar colour, no elevation, a bottom border in the accent at 35 %.
+T.ToolBar {
+    id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
+
+    font.pixelSize: 19
+    font.letterSpacing: 1.2
+
+    background: Rectangle {
+        implicitHeight: 56
+        color: Theme.bar
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.frame
+        }
+    }
+}
