@@ -51,7 +51,7 @@ GridView {
     model: cards
     readonly property int columns: Math.max(1, Math.ceil((width + 8) / (440 + 8)))
     cellWidth: width / columns
-    cellHeight: Math.min(300, (cellWidth - 8) * 9 / 16 + 86) + 6
+    cellHeight: (cellWidth - 8) * 9 / 16 + 112
     cacheBuffer: 600
     delegate: %1
 })";

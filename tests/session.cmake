@@ -1,3 +1,4 @@
 # Tests of this area.
 videos_test(tst_session net/tst_session.cpp)
 videos_test(tst_rules net/tst_rules.cpp)
+videos_test(tst_login_screen ui/tst_login_screen.cpp Qt6::Quick)

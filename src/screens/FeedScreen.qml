@@ -77,6 +77,7 @@ Item {
                 anchors.fill: parent
                 anchors.leftMargin: 12
                 anchors.rightMargin: 4
+                anchors.topMargin: feed.showCategories ? 0 : 10
                 visible: feed.view === FeedController.Grid
                 focus: true
                 clip: true
@@ -85,7 +86,8 @@ Item {
                 cacheBuffer: 600
                 readonly property int columns: Math.max(1, Math.ceil((width + 8) / (440 + 8)))
                 cellWidth: width / columns
-                cellHeight: Math.min(300, (cellWidth - 8) * 9 / 16 + 86) + 6
+                // Room for the thumbnail, two title lines, the AI badge and the meta line.
+                cellHeight: (cellWidth - 8) * 9 / 16 + 112
                 model: feed.items
                 delegate: Item {
                     required property int index

@@ -10,7 +10,7 @@ Page {
     property string heading
     property string detail
 
-    background: Rectangle { color: Theme.background }
+    background: HudBackground {}
 
     header: ToolBar {
         background: Rectangle { color: Theme.bar }
@@ -50,5 +50,10 @@ Page {
         }
     }
 
-    Keys.onEscapePressed: Navigator.close(page.requestId)
+
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        enabled: page.StackView.status === StackView.Active
+        onActivated: Navigator.close(page.requestId)
+    }
 }

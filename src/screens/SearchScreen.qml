@@ -38,8 +38,7 @@ Page {
                 inputMethodHints: Qt.ImhNoPredictiveText
                 Component.onCompleted: forceActiveFocus()
                 onAccepted: page.submit()
-                Keys.onEscapePressed: Navigator.close(page.requestId)
-                Icon {
+                            Icon {
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -76,5 +75,11 @@ Page {
             query: modelData
             showCategories: false
         }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        enabled: page.StackView.status === StackView.Active
+        onActivated: Navigator.close(page.requestId)
     }
 }

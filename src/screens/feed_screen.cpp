@@ -92,6 +92,31 @@ QString FeedScreen::emptyIcon() const
                                                    : QStringLiteral("video_library");
 }
 
+void FeedScreen::componentComplete()
+{
+    connect(&Session::instance(), &Session::changed, this, &FeedScreen::sessionChanged);
+    if (Session::instance().ready()) {
+        start();
+    }
+}
+
+void FeedScreen::sessionChanged()
+{
+    const Session &session = Session::instance();
+    if (!session.ready()) {
+        return;
+    }
+    if (!m_started) {
+        start();
+        return;
+    }
+    // Another user (or none) sees another list.
+    const std::optional<QString> user = session.signedIn() ? std::optional<QString>(session.username()) : std::nullopt;
+    if (user != m_user) {
+        reload();
+    }
+}
+
 void FeedScreen::start()
 {
     if (m_started) {
@@ -106,6 +131,8 @@ void FeedScreen::start()
 
 void FeedScreen::reload()
 {
+    const Session &session = Session::instance();
+    m_user = session.signedIn() ? std::optional<QString>(session.username()) : std::nullopt;
     ++m_generation;
     m_items.clear();
     m_page = 0;

@@ -63,7 +63,8 @@ public:
     QString emptyIcon() const;
 
     void classBegin() override {}
-    void componentComplete() override { start(); }
+    // The first page waits for the stored sign-in to be restored.
+    void componentComplete() override;
 
     // Loads the chips (when shown) and the first page.
     Q_INVOKABLE void start();
@@ -83,6 +84,7 @@ private:
     QCoro::Task<> fetch();
     QCoro::Task<> loadCategories();
     QCoro::Task<> signInThenReload();
+    void sessionChanged();
 
     VideosService *m_service;
     VideoCardModel m_items;
@@ -99,6 +101,7 @@ private:
     std::optional<QString> m_emptyReason;
     bool m_needsLogin = false;
     int m_generation = 0; // bumps on reload, so a late page of an older list is dropped
+    std::optional<QString> m_user; // who the list was loaded for
 };
 
 } // namespace videos

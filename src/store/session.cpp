@@ -51,10 +51,14 @@ Session *Session::create(QQmlEngine *, QJSEngine *)
 QCoro::Task<void> Session::init()
 {
     if (m_prefs->readable()) {
-        m_username = m_prefs->getString(kUserKey).value_or(QString());
+        // Read both before either shows: others may look while the token is being opened.
+        const QString user = m_prefs->getString(kUserKey).value_or(QString());
+        std::optional<QString> token;
         if (const auto stored = m_prefs->getString(kTokenKey)) {
-            m_api->token = co_await readStoredToken(*stored);
+            token = co_await readStoredToken(*stored);
         }
+        m_api->token = token;
+        m_username = user;
         if (signedIn() && co_await checkWithServer() == 401) {
             co_await _clear();
         }

@@ -9,6 +9,7 @@
 #include "store/session.h"
 #include "store/token_store.h"
 
+#include <QCoroTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -42,6 +43,7 @@ public:
     bool isProtected(const QString &stored) const override { return stored.startsWith(QLatin1String("fake:")); }
     QCoro::Task<std::optional<QString>> unprotect(QString stored) override
     {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5)); // a secret store answers later
         const QString slot = stored.mid(5);
         co_return m_secrets->contains(slot) ? std::optional(m_secrets->value(slot)) : std::nullopt;
     }
@@ -101,6 +103,7 @@ private Q_SLOTS:
     void init();
     void restoreAtStart_data();
     void restoreAtStart();
+    void nothingShowsWhileTheTokenIsOpened();
     void clearTokenFromEarlierInstallIsTakenOffTheDisk_data();
     void clearTokenFromEarlierInstallIsTakenOffTheDisk();
     void signInOnTheWireAndOnDisk();
@@ -197,6 +200,25 @@ void TstSession::restoreAtStart()
             QCOMPARE(server->requests.first().header("cookie"), QByteArray("vesk_session=tok-stored"));
         }
     }
+}
+
+void TstSession::nothingShowsWhileTheTokenIsOpened()
+{
+    LoopbackServer server;
+    server.handler = authServer;
+    Api api(server.baseUrl(), &m_client);
+    m_secrets.insert(QStringLiteral("slot"), QStringLiteral("tok-stored"));
+    m_prefs->setString(kTokenKey, QStringLiteral("fake:slot"));
+    m_prefs->setString(kUserKey, QStringLiteral("other"));
+    auto session = makeSession(api);
+
+    QCoro::Task<void> starting = session->init();
+    // A screen asking now must not see a user without the token to act as them.
+    QVERIFY(!session->signedIn());
+    QVERIFY(!api.token);
+    run(std::move(starting));
+    QCOMPARE(session->username(), QStringLiteral("other"));
+    QCOMPARE(api.token, QStringLiteral("tok-stored"));
 }
 
 void TstSession::clearTokenFromEarlierInstallIsTakenOffTheDisk_data()

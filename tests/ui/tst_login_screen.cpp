@@ -1,0 +1,128 @@
+// The sign-in screen as a user drives it, on the real root against a loopback server:
+// where the keyboard focus goes, the hidden password, both steps, and the result the
+// opener gets.
+#include "app/look.h"
+#include "app/navigator.h"
+#include "app/run_videos_app.h"
+#include "await.h"
+#include "loopback_server.h"
+#include "store/preferences.h"
+#include "store/session.h"
+
+#include <QFile>
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <nlohmann/json.hpp>
+
+using namespace videos;
+using testing::HttpRequest;
+using testing::HttpResponse;
+
+namespace {
+
+HttpResponse json(int status, const QByteArray &body) { return HttpResponse{status, body, "application/json", {}, false}; }
+
+// Two-step sign-in: any password asks for a code; only 123456 is right.
+HttpResponse twoStepServer(const HttpRequest &r)
+{
+    if (r.rawPath == "/api/v1/auth/login") {
+        return json(200, R"({"mfa_required":true,"mfa_token":"pending-1"})");
+    }
+    if (r.rawPath == "/api/v1/auth/mfa") {
+        return r.body.contains("\"123456\"") ? json(200, R"({"token":"t","user":{"username":"twostep"}})")
+                                             : json(400, R"({"error":"That code is not right. Try again."})");
+    }
+    return json(200, R"({"items":[]})");
+}
+
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text) {
+        QTest::keyClick(window, c.toLatin1());
+    }
+}
+
+} // namespace
+
+class TstLoginScreen : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void twoStepSignInByKeyboard();
+    void cleanupTestCase();
+
+private:
+    QQuickItem *item(const char *objectName) const
+    {
+        return m_window->findChild<QQuickItem *>(QString::fromLatin1(objectName));
+    }
+
+    testing::LoopbackServer m_server;
+    QQmlEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TstLoginScreen::initTestCase()
+{
+    m_server.handler = twoStepServer;
+    qputenv("VIDEOS_SERVER_URL", m_server.baseUrl().toUtf8()); // before the shared Api exists
+    QFile::remove(Preferences::shared().filePath());
+    installLook();
+    m_engine = new QQmlEngine;
+    m_window = new QQuickWindow;
+    m_window->resize(1280, 720);
+    QVERIFY(runVideosApp(*m_engine, *m_window, AppStartOptions{}));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(Session::instance().ready());
+}
+
+void TstLoginScreen::twoStepSignInByKeyboard()
+{
+    std::optional<QVariant> result;
+    auto opening = [](std::optional<QVariant> *answer) -> QCoro::Task<> {
+        *answer = co_await Navigator::instance().open(QString::fromLatin1("screens/LoginScreen.qml"));
+    }(&result);
+
+    QTRY_VERIFY(item("usernameField") && item("usernameField")->hasActiveFocus());
+    typeText(m_window, QStringLiteral(" twostep "));
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QQuickItem *password = item("passwordField");
+    QVERIFY(password->hasActiveFocus());
+    typeText(m_window, QStringLiteral("demo-password"));
+    QCOMPARE(password->property("echoMode").toInt(), 2); // TextInput.Password
+    QMetaObject::invokeMethod(item("eyeButton"), "clicked");
+    QCOMPARE(password->property("echoMode").toInt(), 0); // TextInput.Normal
+    QVERIFY(password->hasActiveFocus());
+
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_VERIFY(item("codeField")->isVisible() && item("codeField")->hasActiveFocus());
+    QVERIFY(!item("usernameField")->isVisible());
+    QCOMPARE(m_server.requests.last().body, QByteArray(R"({"username":"twostep","password":"demo-password"})"));
+
+    typeText(m_window, QStringLiteral("000000"));
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_COMPARE(item("errorLine")->property("text").toString(), QStringLiteral("That code is not right. Try again."));
+    QVERIFY(item("codeField")->isVisible());
+    QVERIFY(!result);
+
+    item("codeField")->setProperty("text", QStringLiteral("123456"));
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, QVariant(true));
+    QCOMPARE(Session::instance().username(), QStringLiteral("twostep"));
+    QTRY_VERIFY(!item("loginScreen"));
+}
+
+void TstLoginScreen::cleanupTestCase()
+{
+    delete m_window;
+    delete m_engine;
+}
+
+QTEST_MAIN(TstLoginScreen)
+#include "tst_login_screen.moc"
