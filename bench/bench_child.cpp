@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
+#include "app/look.h"
 #include <QQuickWindow>
 #include <QTextStream>
 #include <QTimer>
@@ -61,15 +61,19 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QString mode = app.arguments().value(1);
     const QString measure = app.arguments().value(2);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    videos::installLook();
 
     QQmlEngine engine;
     QQuickWindow window;
     window.setTitle(QStringLiteral("Videos"));
     window.setGeometry(10, 10, 1280, 720);
     if (mode == QLatin1String("app")) {
+        const double before = msSinceProcessStart();
         if (!videos::runVideosApp(engine, window)) {
             return 1;
+        }
+        if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
+            QTextStream(stderr) << "runVideosApp from " << before << " to " << msSinceProcessStart() << " ms\n";
         }
     } else {
         auto *root = new QQuickItem(window.contentItem());

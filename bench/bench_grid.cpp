@@ -8,7 +8,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
+#include "app/look.h"
 #include <QQuickWindow>
 #include <QTextStream>
 
@@ -137,7 +137,7 @@ FlickResult flick(QQmlEngine &engine, VideoCardModel &model, const char *delegat
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    videos::installLook();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     VideoCardModel model;

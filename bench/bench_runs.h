@@ -41,6 +41,9 @@ public:
         m_server.start(bin + QStringLiteral("/videos-devserver"),
                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dir.filePath(QStringLiteral("data")),
                         QStringLiteral("--media-cache"), QDir(bin).filePath(QStringLiteral("../devserver-media"))});
+        if (!m_server.waitForStarted(10000)) {
+            return false;
+        }
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 240000 && m_server.state() == QProcess::Running) {

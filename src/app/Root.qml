@@ -52,11 +52,36 @@ Item {
         ZoomHost {
             anchors.fill: parent
 
+            // The backdrop and a spinner make the first frame; the shell is built right
+            // after, without holding that frame back.
+            HudBackground {
+                anchors.fill: parent
+                visible: navigator.depth === 0
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: parent.visible
+                }
+            }
+
             StackView {
                 id: navigator
                 objectName: "navigator"
                 anchors.fill: parent
-                initialItem: Component { HomeShell {} }
+            }
+
+            Loader {
+                id: shellLoader
+                asynchronous: true
+                active: false
+                sourceComponent: Component { HomeShell {} }
+                onLoaded: navigator.push(item, {}, StackView.Immediate)
+            }
+
+            // Started once the first frame is on screen.
+            Connections {
+                target: root.Window.window
+                enabled: !shellLoader.active
+                function onFrameSwapped() { shellLoader.active = true }
             }
         }
     }
