@@ -81,10 +81,15 @@ int main(int argc, char **argv)
     }
     QTextStream out(stdout);
     if (measure == QLatin1String("startup")) {
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &app, [&] {
-            out << msSinceProcessStart() << Qt::endl;
-            app.exit(0);
-        }, Qt::SingleShotConnection);
+        // Taken on the render thread the moment the frame is swapped, so that whatever the
+        // GUI thread does next is not counted.
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+            const double at = msSinceProcessStart();
+            QMetaObject::invokeMethod(&app, [&, at] {
+                out << at << Qt::endl;
+                app.exit(0);
+            }, Qt::QueuedConnection);
+        }, Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     } else {
         // Settled: the empty window after its first frame plus a second; the app once its
         // grid shows cards and a second has passed for thumbnails.

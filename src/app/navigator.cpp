@@ -22,6 +22,10 @@ Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
 int Navigator::push(const QString &screen, const QVariantMap &properties)
 {
     const int id = m_nextId++;
+    if (!m_attached) {
+        m_pending.append({id, screen, properties});
+        return id;
+    }
     Q_EMIT pushRequested(id, screen, properties);
     return id;
 }
@@ -48,6 +52,15 @@ void Navigator::openChannel(const QString &owner, const QString &src)
 {
     Q_UNUSED(src);
     push(QStringLiteral("screens/PendingScreen.qml"), {{QStringLiteral("heading"), owner}});
+}
+
+void Navigator::attachStack()
+{
+    m_attached = true;
+    const QList<Pending> pending = std::exchange(m_pending, {});
+    for (const Pending &p : pending) {
+        Q_EMIT pushRequested(p.id, p.screen, p.properties);
+    }
 }
 
 void Navigator::screenClosed(int requestId, const QVariant &result) { Q_EMIT closed(requestId, result); }

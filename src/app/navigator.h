@@ -34,6 +34,9 @@ public:
     Q_INVOKABLE void openVideo(const QVariant &card);
     Q_INVOKABLE void openChannel(const QString &owner, const QString &src);
 
+    // Called by the stack once it exists: screens asked for before then are pushed now.
+    Q_INVOKABLE void attachStack();
+
     // Called by the root when a pushed screen leaves the stack.
     Q_INVOKABLE void screenClosed(int requestId, const QVariant &result);
     // Called by a screen to close itself with a result.
@@ -46,7 +49,15 @@ Q_SIGNALS:
 
 private:
     Navigator() = default;
+    struct Pending
+    {
+        int id;
+        QString screen;
+        QVariantMap properties;
+    };
     int m_nextId = 1;
+    bool m_attached = false;
+    QList<Pending> m_pending;
 };
 
 } // namespace videos

@@ -28,6 +28,7 @@ struct ScreenAnswerer
 {
     explicit ScreenAnswerer(QVariant answer)
     {
+        Navigator::instance().attachStack(); // this stands in for the window's stack
         connection = QObject::connect(&Navigator::instance(), &Navigator::pushRequested,
                                       [this, answer](int id, const QString &screen, const QVariantMap &properties) {
                                           screens.append(screen);

@@ -54,6 +54,8 @@ void TstAppRoot::initTestCase()
     QVERIFY(runVideosApp(*m_engine, *m_window, options));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // The shell is built right after the first frame.
+    QTRY_VERIFY(m_window->findChild<QQuickItem *>(QStringLiteral("homeShell")));
 }
 
 QString TstAppRoot::text(const char *objectName) const
