@@ -3,7 +3,7 @@ import Videos
 
 // The application root: every screen lives in the navigation stack, which sits inside
 // the zoom host, inside the placements host, so both stay put while screens change.
-// The first frame is only the backdrop: the stack, the controls and the home shell are
+// The first frame is only the backdrop colour: the stack, the controls and the home shell are
 // built right after it, so the window shows at once.
 Item {
     id: root
@@ -15,9 +15,10 @@ Item {
         ZoomHost {
             anchors.fill: parent
 
-            HudBackground {
+            Rectangle {
                 anchors.fill: parent
                 visible: stackLoader.status !== Loader.Ready
+                color: Theme.background
             }
 
             Loader {
