@@ -285,7 +285,7 @@ Item {
             iconName: "videocam"
             fillColor: Theme.alert
             inkColor: "#FFFFFF"
-            onClicked: shellController.upload("screens/GoLiveScreen.qml")
+            onClicked: shellController.upload("Go live")
         }
         RoundButton {
             objectName: "uploadButton"

@@ -1,6 +1,7 @@
 #include "home_shell.h"
 
 #include "api/videos_service.h"
+#include "i18n/i18n.h"
 #include "app/navigator.h"
 #include "app/videos_app.h"
 #include "legal/vesk_legal.h"
@@ -121,7 +122,8 @@ void HomeShell::openNotifications() { notificationsThenClear(); }
 QCoro::Task<> HomeShell::notificationsThenClear()
 {
     QPointer<HomeShell> self(this);
-    co_await Navigator::instance().open(QStringLiteral("screens/NotificationsScreen.qml"));
+    const QVariantMap properties{{QStringLiteral("heading"), t(QStringLiteral("Notifications"))}};
+    co_await Navigator::instance().open(QStringLiteral("screens/PendingScreen.qml"), properties);
     if (self) {
         setUnread(0);
     }
@@ -142,7 +144,8 @@ QCoro::Task<> HomeShell::uploadSignedIn(QString screen)
             co_return;
         }
     }
-    Navigator::instance().push(screen);
+    const QVariantMap properties{{QStringLiteral("heading"), t(screen)}};
+    Navigator::instance().push(QStringLiteral("screens/PendingScreen.qml"), properties);
 }
 
 void HomeShell::firstFrameShown()

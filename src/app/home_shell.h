@@ -46,8 +46,8 @@ public:
     Q_INVOKABLE void openNotifications();
     Q_INVOKABLE void openSearch();
     Q_INVOKABLE void signIn();
-    // Opens an upload-type screen, signing in first when needed.
-    Q_INVOKABLE void upload(const QString &screen = QStringLiteral("screens/UploadScreen.qml"));
+    // Opens an upload-type screen ("Upload" or "Go live"), signing in first when needed.
+    Q_INVOKABLE void upload(const QString &screen = QStringLiteral("Upload"));
     // The rules check after the first frame, for a user signed in at that moment.
     Q_INVOKABLE void firstFrameShown();
 

@@ -1,0 +1,115 @@
+// The home shell against the local suite server, in a real window (offscreen): the grid
+// fills, tabs switch, and language, theme and width change the open screen in place.
+// Screenshots of each state are saved beside the test program.
+#include "api/api.h"
+#include "app/look.h"
+#include "app/run_videos_app.h"
+#include "app/videos_app.h"
+#include "devserver_process.h"
+#include "i18n/i18n.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace videos;
+
+class TstShellLive : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void homeGridFills();
+    void switchingTabsKeepsEachList();
+    void languageAndThemeChangeInPlace();
+    void narrowWindowUsesTheBottomBar();
+    void cleanupTestCase();
+
+private:
+    QQuickItem *item(const char *name) const { return m_window->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+    QList<QQuickItem *> grids() const { return m_window->findChildren<QQuickItem *>(QStringLiteral("feedGrid")); }
+    void shoot(const QString &name);
+
+    testing::DevServerProcess m_server;
+    QQmlEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TstShellLive::initTestCase()
+{
+    QVERIFY(m_server.start());
+    qputenv("VIDEOS_SERVER_URL", m_server.baseUrl().toUtf8());
+    installLook();
+    m_engine = new QQmlEngine;
+    m_window = new QQuickWindow;
+    m_window->resize(1280, 720);
+    QVERIFY(runVideosApp(*m_engine, *m_window));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(item("homeShell"));
+    QCOMPARE(VideosApp::instance().api()->baseUrl(), m_server.baseUrl());
+}
+
+void TstShellLive::shoot(const QString &name)
+{
+    QTest::qWait(300); // thumbnails and the theme animation
+    const QImage image = m_window->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/shell-%1.png").arg(name)));
+}
+
+void TstShellLive::homeGridFills()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!grids().isEmpty() && grids().first()->property("count").toInt() >= 12, 15000);
+    QTRY_VERIFY(item("categoryChips") && item("categoryChips")->property("count").toInt() > 8);
+    QCOMPARE(item("appTitle")->property("text").toString(), QStringLiteral("Videos · Home"));
+    shoot(QStringLiteral("home-dark-en"));
+}
+
+void TstShellLive::switchingTabsKeepsEachList()
+{
+    QObject *shell = item("homeShell")->property("controller").value<QObject *>();
+    QVERIFY(shell);
+    QMetaObject::invokeMethod(shell, "select", Q_ARG(int, 1));
+    QTRY_COMPARE(item("appTitle")->property("text").toString(), QStringLiteral("Videos · Trending"));
+    QTRY_VERIFY_WITH_TIMEOUT(grids().size() >= 2 && grids().at(1)->property("count").toInt() > 0, 15000);
+    const int homeCount = grids().first()->property("count").toInt();
+    QMetaObject::invokeMethod(shell, "select", Q_ARG(int, 0));
+    QCOMPARE(grids().first()->property("count").toInt(), homeCount); // kept, not reloaded
+}
+
+void TstShellLive::languageAndThemeChangeInPlace()
+{
+    QQuickItem *shell = item("homeShell");
+    I18n::instance().setLang(QStringLiteral("hi"));
+    QTRY_COMPARE(item("appTitle")->property("text").toString(), QStringLiteral("वीडियो · होम"));
+    VideosApp::instance().toggleTheme();
+    shoot(QStringLiteral("home-light-hi"));
+    QCOMPARE(item("homeShell"), shell); // the same screen, re-translated and re-styled
+    I18n::instance().setLang(QStringLiteral("en"));
+    VideosApp::instance().toggleTheme();
+    QTRY_COMPARE(item("appTitle")->property("text").toString(), QStringLiteral("Videos · Home"));
+}
+
+void TstShellLive::narrowWindowUsesTheBottomBar()
+{
+    QVERIFY(item("navigationRail")->isVisible());
+    m_window->resize(799, 720);
+    QTRY_VERIFY(item("bottomBar")->isVisible());
+    QVERIFY(!item("navigationRail")->isVisible());
+    QCOMPARE(item("appTitle")->property("text").toString(), QStringLiteral("Videos"));
+    shoot(QStringLiteral("home-narrow"));
+    m_window->resize(800, 720);
+    QTRY_VERIFY(item("navigationRail")->isVisible());
+}
+
+void TstShellLive::cleanupTestCase()
+{
+    delete m_window;
+    delete m_engine;
+}
+
+QTEST_MAIN(TstShellLive)
+#include "tst_shell_live.moc"
