@@ -68,12 +68,8 @@ int main(int argc, char **argv)
     window.setTitle(QStringLiteral("Videos"));
     window.setGeometry(10, 10, 1280, 720);
     if (mode == QLatin1String("app")) {
-        const double before = msSinceProcessStart();
         if (!videos::runVideosApp(engine, window)) {
             return 1;
-        }
-        if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
-            QTextStream(stderr) << "runVideosApp from " << before << " to " << msSinceProcessStart() << " ms\n";
         }
     } else {
         auto *root = new QQuickItem(window.contentItem());

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 // Runs `bench_child` and reads the number it prints; -1 when it failed.
@@ -87,4 +88,40 @@ inline std::pair<double, double> alternate(const QString &measure, int rounds, c
         }
     }
     return {median(app), median(empty)};
+}
+
+#include <QTextStream>
+
+// The whole of a child-process benchmark: the local server, alternated runs of the app
+// and the empty window, and the closing ratio line.
+struct ChildBench
+{
+    QString measure;  // what bench_child measures: "startup" or "memory"
+    int rounds;
+    QString name;     // the ratio's name
+    QString target;
+    std::function<QString(double)> describe; // one value as text
+};
+
+inline int runChildBench(int argc, char **argv, const ChildBench &bench)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    BenchServer server;
+    if (!server.start(dir)) {
+        out << "the local suite server did not start\n";
+        return 1;
+    }
+    const auto [appValue, emptyValue] =
+        alternate(bench.measure, bench.rounds, server.url(), dir.filePath(QStringLiteral("settings.ini")));
+    if (appValue <= 0 || emptyValue <= 0) {
+        out << "a run failed\n";
+        return 1;
+    }
+    out << "app, median " << bench.describe(appValue) << "\n";
+    out << "empty window, median " << bench.describe(emptyValue) << "\n";
+    out << "ratio " << bench.name << " " << QString::number(appValue / emptyValue, 'f', 2) << " (target <= "
+        << bench.target << ")\n";
+    return 0;
 }
