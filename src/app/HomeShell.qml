@@ -14,7 +14,18 @@ Item {
     ShellController {
         id: shellController
         onLibraryReloadRequested: if (tabs.children[4] && tabs.children[4].reload) tabs.children[4].reload()
+        onSelectedTabChanged: shell.focusContent()
     }
+
+    // The shown tab takes the keyboard: at start, on a tab change, and back from a screen.
+    function focusContent() {
+        const screen = tabs.children[tabs.currentIndex]
+        if (screen && screen.focusGrid) {
+            screen.focusGrid()
+        }
+    }
+    StackView.onActivated: focusContent()
+    Component.onCompleted: Qt.callLater(focusContent)
 
     Shortcut {
         sequences: ["Ctrl+F", "/"]

@@ -17,6 +17,9 @@ Item {
         onStateChanged: if (!loading) screen.refreshing = false
     }
 
+    // Arrow keys and Enter work on the grid once it has the focus.
+    function focusGrid() { grid.forceActiveFocus() }
+
     function openCard(index) {
         if (index >= 0 && index < feed.items.count) {
             Navigator.openVideo(feed.items.cardAt(index))
