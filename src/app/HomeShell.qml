@@ -19,6 +19,9 @@ Item {
 
     // The shown tab takes the keyboard: at start, on a tab change, and back from a screen.
     function focusContent() {
+        if (shell.StackView.status !== StackView.Active) {
+            return // a screen above has the keyboard
+        }
         const screen = tabs.children[tabs.currentIndex]
         if (screen && screen.focusGrid) {
             screen.focusGrid()

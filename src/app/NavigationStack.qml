@@ -20,16 +20,17 @@ StackView {
         }
         const props = Object.assign({ requestId: requestId }, properties)
         const page = stack.push(component, props)
-        pages[requestId] = { page: page, result: undefined }
+        const open = stack.pages
+        open[requestId] = { page: page, result: undefined }
         page.StackView.removed.connect(function () {
-            const entry = pages[requestId]
-            delete pages[requestId]
+            const entry = open[requestId]
+            delete open[requestId]
             Navigator.screenClosed(requestId, entry ? entry.result : undefined)
         })
     }
 
     function closeScreen(requestId, result) {
-        const entry = pages[requestId]
+        const entry = stack.pages[requestId]
         if (!entry) {
             return
         }
