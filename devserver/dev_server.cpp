@@ -64,8 +64,8 @@ Response DevServer::dispatch(const Request &request)
         return m_router.dispatch(request); // faults never hide the switches themselves
     }
     FaultPlan plan = m_faults;
-    if (const QByteArray spec = request.header("x-fault"); !spec.isEmpty()) {
-        const auto own = FaultPlan::parse(QString::fromUtf8(spec));
+    if (const QByteArray faultText = request.header("x-fault"); !faultText.isEmpty()) {
+        const auto own = FaultPlan::parse(QString::fromUtf8(faultText));
         if (!own) {
             return Response::error(400, QStringLiteral("Unknown fault in X-Fault."));
         }
@@ -81,13 +81,13 @@ void DevServer::registerAdminRoutes()
         return Response::json(Json{{"faults", m_faults.toString().toStdString()}});
     });
     m_router.add("POST", QStringLiteral("/__admin/faults"), [this](const Request &request, const Params &) {
-        const QString spec = videos::coerce::str(videos::coerce::member(request.json(), "faults"));
-        const auto plan = FaultPlan::parse(spec);
+        const QString faultText = videos::coerce::str(videos::coerce::member(request.json(), "faults"));
+        const auto plan = FaultPlan::parse(faultText);
         if (!plan) {
             return Response::error(400, QStringLiteral("Unknown fault."));
         }
         m_faults = *plan;
-        qCInfo(lcServer).noquote() << "faults now:" << (spec.isEmpty() ? QStringLiteral("none") : spec);
+        qCInfo(lcServer).noquote() << "faults now:" << (faultText.isEmpty() ? QStringLiteral("none") : faultText);
         return Response::json(Json{{"faults", m_faults.toString().toStdString()}});
     });
 }

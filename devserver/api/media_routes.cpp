@@ -27,14 +27,14 @@ std::optional<ByteRange> parseRange(const QByteArray &header, qint64 size)
     if (!header.startsWith("bytes=") || header.contains(',')) {
         return whole; // other units and multiple ranges: answer the whole file
     }
-    const QByteArray spec = header.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray bounds = header.mid(6).trimmed();
+    const qsizetype dash = bounds.indexOf('-');
     if (dash < 0) {
         return whole;
     }
     bool okFirst = false, okLast = false;
-    const qint64 first = spec.left(dash).toLongLong(&okFirst);
-    const qint64 last = spec.mid(dash + 1).toLongLong(&okLast);
+    const qint64 first = bounds.left(dash).toLongLong(&okFirst);
+    const qint64 last = bounds.mid(dash + 1).toLongLong(&okLast);
     if (!okFirst && okLast) { // the last N bytes
         if (last <= 0) {
             return std::nullopt;

@@ -2,10 +2,10 @@
 
 namespace devserver {
 
-std::optional<FaultPlan> FaultPlan::parse(const QString &spec)
+std::optional<FaultPlan> FaultPlan::parse(const QString &text)
 {
     FaultPlan plan;
-    for (const QString &rawItem : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &rawItem : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString item = rawItem.trimmed();
         const QString key = item.section(QLatin1Char('='), 0, 0);
         const QString value = item.section(QLatin1Char('='), 1);

@@ -27,7 +27,7 @@ struct FaultPlan
     bool acceptRules = false;
 
     // None when the text is not a valid plan.
-    static std::optional<FaultPlan> parse(const QString &spec);
+    static std::optional<FaultPlan> parse(const QString &text);
     QString toString() const;
     bool any() const;
     // This plan with every switch of `other` added.

@@ -109,7 +109,7 @@ void TstRecords::timeRule_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QDateTime>("expected");
-    QTest::addColumn<int>("spec"); // Qt::TimeSpec the result must keep
+    QTest::addColumn<int>("timeSpec"); // Qt::TimeSpec the result must keep
 
     const QDate d(2024, 3, 5);
     QTest::newRow("T without zone is UTC")
@@ -148,12 +148,12 @@ void TstRecords::timeRule()
     QFETCH(QByteArray, value);
     QFETCH(bool, valid);
     QFETCH(QDateTime, expected);
-    QFETCH(int, spec);
+    QFETCH(int, timeSpec);
     const auto parsed = coerce::time(Json::parse(value.toStdString()));
     QCOMPARE(parsed.has_value(), valid);
     if (valid) {
         QCOMPARE(parsed->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
-        QCOMPARE(int(parsed->timeSpec()), spec);
+        QCOMPARE(int(parsed->timeSpec()), timeSpec);
     }
 }
 
