@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import Videos
+
+// The playing video with its layers: the frame, the buffering spinner, the dropped
+// overlay with "Try again", and the fading controls. A tap elsewhere shows or hides them.
+Rectangle {
+    id: surface
+
+    required property FilePlayerController player
+    property bool fullScreen: false
+    readonly property alias videoSink: output.videoSink
+    signal fullScreenToggled()
+
+    color: "black"
+
+    readonly property bool _dropped: player.status === FilePlayerController.Dropped
+    readonly property bool _controlsVisible: player.controlsShown || !player.playing
+
+    VideoOutput {
+        id: output
+        anchors.centerIn: parent
+        width: Math.min(parent.width, parent.height * surface.player.aspectRatio)
+        height: width / surface.player.aspectRatio
+        fillMode: VideoOutput.Stretch
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: {
+            surface.forceActiveFocus()
+            surface.player.toggleControls()
+        }
+        onDoubleClicked: surface.fullScreenToggled()
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        width: 48
+        height: 48
+        running: visible
+        visible: surface.player.buffering && surface.player.playing && !surface._dropped
+    }
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 14
+        visible: surface._dropped
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("Connection dropped.")
+            color: "white"
+            font.pixelSize: 16
+            style: Text.Raised
+            styleColor: "black"
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            iconName: "refresh"
+            text: qsTr("Try again")
+            Accessible.name: text
+            onClicked: surface.player.retry()
+        }
+    }
+
+    Item {
+        id: controls
+        anchors.fill: parent
+        visible: !surface._dropped && opacity > 0
+        opacity: surface._controlsVisible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: Math.min(parent.height / 2, 96)
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: "#CC000000" }
+            }
+        }
+
+        RoundButton {
+            id: centre
+            anchors.centerIn: parent
+            width: 64
+            height: 64
+            Accessible.name: surface.player.playing ? qsTr("Pause") : qsTr("Play")
+            ToolTip.visible: hovered
+            ToolTip.text: Accessible.name
+            onClicked: surface.player.togglePlay()
+            contentItem: Icon {
+                name: surface.player.playing ? "pause" : "play_arrow"
+                size: 38
+                color: "white"
+            }
+            background: Rectangle {
+                radius: width / 2
+                color: Theme.alpha(Theme.brand, centre.down ? 0.4 : 0.25)
+                border.width: 2
+                border.color: Theme.brand
+                NeonGlow { color: Theme.brand; strength: 0.6 }
+            }
+        }
+
+        Row {
+            id: bottomRow
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 10
+            anchors.rightMargin: 6
+            anchors.bottomMargin: 4
+            height: 40
+            spacing: 8
+
+            Text {
+                id: clock
+                anchors.verticalCenter: parent.verticalCenter
+                text: VFormat.clock(surface.player.position) + " / " + VFormat.clock(surface.player.duration)
+                color: "white"
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+            }
+            ScrubBar {
+                anchors.verticalCenter: parent.verticalCenter
+                width: bottomRow.width - clock.width - speed.width - mute.width - full.width - 4 * bottomRow.spacing
+                duration: surface.player.duration
+                position: surface.player.position
+                bufferedEnd: surface.player.bufferedEnd
+                onSeekRequested: position => surface.player.seek(position)
+            }
+            PlayerButton {
+                id: speed
+                iconName: "speed"
+                label: qsTr("Playback speed")
+                onClicked: speedMenu.open()
+                Menu {
+                    id: speedMenu
+                    y: -height
+                    Repeater {
+                        model: [0.5, 0.75, 1, 1.25, 1.5, 2]
+                        MenuItem {
+                            required property real modelData
+                            text: modelData + "×"
+                            Accessible.name: text
+                            checkable: true
+                            checked: surface.player.playbackRate === modelData
+                            onTriggered: surface.player.playbackRate = modelData
+                        }
+                    }
+                }
+            }
+            PlayerButton {
+                id: mute
+                iconName: surface.player.muted ? "volume_off" : "volume_up"
+                label: surface.player.muted ? qsTr("Unmute") : qsTr("Mute")
+                onClicked: surface.player.toggleMute()
+            }
+            PlayerButton {
+                id: full
+                iconName: surface.fullScreen ? "fullscreen_exit" : "fullscreen"
+                label: surface.fullScreen ? qsTr("Exit full screen") : qsTr("Full screen")
+                onClicked: surface.fullScreenToggled()
+            }
+        }
+    }
+
+    component PlayerButton: ToolButton {
+        property string label
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        iconSize: 22
+        inkColor: "white"
+        focusPolicy: Qt.NoFocus
+        Accessible.name: label
+        ToolTip.visible: hovered
+        ToolTip.text: label
+    }
+}

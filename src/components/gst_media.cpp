@@ -1,0 +1,356 @@
+#include "gst_media.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+#include <algorithm>
+#include <cstring>
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+Q_LOGGING_CATEGORY(lcMedia, "videos.media", QtInfoMsg)
+
+namespace videos {
+
+namespace {
+
+constexpr int kPollMs = 100;
+
+qint64 toMs(gint64 ns)
+{
+    return ns < 0 ? 0 : ns / GST_MSECOND;
+}
+
+// Copies one decoded frame into memory that the video sink owns.
+QVideoFrame copyFrame(GstSample *sample, double *aspect)
+{
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstVideoInfo info;
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) {
+        return {};
+    }
+    const int width = GST_VIDEO_INFO_WIDTH(&info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    const bool nv12 = GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_NV12;
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    const int parN = std::max(GST_VIDEO_INFO_PAR_N(&info), 1);
+    const int parD = std::max(GST_VIDEO_INFO_PAR_D(&info), 1);
+    *aspect = double(width) * parN / (double(height) * parD);
+
+    GstVideoFrame source;
+    if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ)) {
+        return {};
+    }
+    QVideoFrame frame(QVideoFrameFormat(QSize(width, height), nv12 ? QVideoFrameFormat::Format_NV12
+                                                                   : QVideoFrameFormat::Format_YUV420P));
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        const int chromaWidth = (width + 1) / 2;
+        const int chromaHeight = (height + 1) / 2;
+        for (int plane = 0; plane < frame.planeCount(); ++plane) {
+            const auto *from = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&source, plane));
+            const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, plane);
+            uchar *to = frame.bits(plane);
+            const int toStride = frame.bytesPerLine(plane);
+            if (!from || !to || toStride <= 0) {
+                continue;
+            }
+            // Odd sizes: never past the end of either side's plane.
+            const int rows = std::min(plane == 0 ? height : chromaHeight, frame.mappedBytes(plane) / toStride);
+            const int rowBytes = std::min({plane == 0 ? width : (nv12 ? chromaWidth * 2 : chromaWidth),
+                                           toStride, fromStride});
+            for (int row = 0; row < rows; ++row) {
+                std::memcpy(to + row * toStride, from + row * fromStride, rowBytes);
+            }
+        }
+        frame.unmap();
+    }
+    gst_video_frame_unmap(&source);
+    return frame;
+}
+
+} // namespace
+
+struct GstMedia::Pipeline
+{
+    GstElement *playbin = nullptr;
+    GstElement *appsink = nullptr;
+    GstBus *bus = nullptr;
+    QPointer<QVideoSink> sink; // read and written on the UI thread only
+};
+
+// The appsink's callbacks, on streaming threads: copy the frame, then hand it to the UI
+// thread. The media object is the context of the queued call, so a frame that arrives
+// after it is gone is dropped; its destructor stops these threads before it goes.
+struct FrameBridge
+{
+    static void deliver(GstMedia *media, GstSample *sample)
+    {
+        double aspect = 0;
+        const QVideoFrame frame = copyFrame(sample, &aspect);
+        gst_sample_unref(sample);
+        if (frame.isValid()) {
+            QMetaObject::invokeMethod(
+                media, [media, frame, aspect] { media->showFrame(frame, aspect); }, Qt::QueuedConnection);
+        }
+    }
+    static GstFlowReturn onSample(GstAppSink *appsink, gpointer user)
+    {
+        if (GstSample *sample = gst_app_sink_pull_sample(appsink)) {
+            deliver(static_cast<GstMedia *>(user), sample);
+        }
+        return GST_FLOW_OK;
+    }
+    static GstFlowReturn onPreroll(GstAppSink *appsink, gpointer user)
+    {
+        if (GstSample *sample = gst_app_sink_pull_preroll(appsink)) {
+            deliver(static_cast<GstMedia *>(user), sample);
+        }
+        return GST_FLOW_OK;
+    }
+};
+
+GstMedia::GstMedia(const QUrl &url, QObject *parent) : MediaInstance(parent), d(std::make_unique<Pipeline>())
+{
+    if (!gst_is_initialized()) {
+        gst_init(nullptr, nullptr);
+    }
+    d->playbin = gst_element_factory_make("playbin", nullptr);
+    d->appsink = gst_element_factory_make("appsink", nullptr);
+    if (!d->playbin || !d->appsink) {
+        if (d->appsink) {
+            gst_object_unref(d->appsink);
+            d->appsink = nullptr;
+        }
+        return; // initialize() reports it
+    }
+    gst_object_ref_sink(d->playbin);
+    GstCaps *caps = gst_caps_from_string("video/x-raw,format=(string){I420,NV12}");
+    g_object_set(d->appsink, "caps", caps, "max-buffers", 2u, "drop", TRUE, "enable-last-sample", FALSE,
+                 nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &FrameBridge::onSample;
+    callbacks.new_preroll = &FrameBridge::onPreroll;
+    gst_app_sink_set_callbacks(GST_APP_SINK(d->appsink), &callbacks, this, nullptr);
+    // playbin takes the appsink's floating reference.
+    g_object_set(d->playbin, "uri", url.toString(QUrl::FullyEncoded).toUtf8().constData(), "video-sink",
+                 d->appsink, nullptr);
+    // Keeps the pitch at other speeds, where the plugin is installed.
+    if (GstElement *tempo = gst_element_factory_make("scaletempo", nullptr)) {
+        g_object_set(d->playbin, "audio-filter", tempo, nullptr);
+    }
+    d->bus = gst_element_get_bus(d->playbin);
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &GstMedia::poll);
+}
+
+GstMedia::~GstMedia()
+{
+    m_poll.stop();
+    if (d->playbin) {
+        // Joins the streaming threads: no callback runs after this.
+        gst_element_set_state(d->playbin, GST_STATE_NULL);
+        gst_object_unref(d->bus);
+        gst_object_unref(d->playbin);
+    }
+}
+
+void GstMedia::initialize()
+{
+    m_poll.start();
+    if (!d->playbin) {
+        fail(QStringLiteral("GStreamer's playbin or appsink is not installed"));
+        return;
+    }
+    if (gst_element_set_state(d->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        fail(QStringLiteral("the media could not be opened"));
+    }
+}
+
+// Reported from the next poll, never from inside the caller's own call.
+void GstMedia::fail(const QString &reason)
+{
+    if (!m_opened) {
+        m_failed = true;
+    }
+    m_value.error = reason;
+}
+
+void GstMedia::play()
+{
+    if (m_ended) {
+        m_ended = false;
+        seek(0);
+    }
+    m_wantPlaying = true;
+    m_value.playing = true;
+    m_dirty = true;
+    applyTarget();
+}
+
+void GstMedia::pause()
+{
+    m_wantPlaying = false;
+    m_value.playing = false;
+    m_dirty = true;
+    applyTarget();
+}
+
+void GstMedia::applyTarget()
+{
+    if (d->playbin && m_opened) {
+        const bool run = m_wantPlaying && m_bufferPercent >= 100;
+        gst_element_set_state(d->playbin, run ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+    }
+}
+
+void GstMedia::seek(qint64 positionMs)
+{
+    if (!d->playbin || !m_opened) {
+        return;
+    }
+    m_ended = false;
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (gst_element_seek(d->playbin, m_rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                         gint64(positionMs) * GST_MSECOND, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)) {
+        m_value.position = positionMs;
+        m_dirty = true;
+    }
+}
+
+void GstMedia::setVolume(double volume)
+{
+    m_value.volume = std::clamp(volume, 0.0, 1.0);
+    m_dirty = true;
+    if (d->playbin) {
+        g_object_set(d->playbin, "volume", m_value.volume, nullptr);
+    }
+}
+
+void GstMedia::setRate(double rate)
+{
+    m_rate = rate;
+    seek(m_value.position);
+}
+
+void GstMedia::setVideoSink(QVideoSink *sink)
+{
+    d->sink = sink;
+}
+
+void GstMedia::showFrame(const QVideoFrame &frame, double aspectRatio)
+{
+    m_value.aspectRatio = aspectRatio;
+    if (QVideoSink *sink = d->sink) {
+        sink->setVideoFrame(frame);
+    }
+}
+
+void GstMedia::poll()
+{
+    QPointer<GstMedia> alive(this);
+    const MediaValue before = m_value;
+    handleMessages();
+    if (!alive) {
+        return;
+    }
+    if (m_failed) {
+        m_poll.stop();
+        Q_EMIT openFailed(m_value.error);
+        return;
+    }
+    if (!m_opened) {
+        return;
+    }
+    refreshTimes();
+    const bool same = before.position == m_value.position && before.duration == m_value.duration
+        && before.bufferedEnd == m_value.bufferedEnd && before.aspectRatio == m_value.aspectRatio
+        && before.playing == m_value.playing && before.buffering == m_value.buffering
+        && before.volume == m_value.volume && before.error == m_value.error;
+    if (!same || m_dirty) {
+        m_dirty = false;
+        Q_EMIT changed();
+    }
+}
+
+void GstMedia::handleMessages()
+{
+    while (GstMessage *message = gst_bus_pop(d->bus)) {
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR: {
+            GError *error = nullptr;
+            gchar *debug = nullptr;
+            gst_message_parse_error(message, &error, &debug);
+            qCInfo(lcMedia) << "playback error:" << (error ? error->message : "") << (debug ? debug : "");
+            fail(QString::fromUtf8(error ? error->message : "playback error"));
+            g_clear_error(&error);
+            g_free(debug);
+            break;
+        }
+        case GST_MESSAGE_ASYNC_DONE:
+            if (!m_opened && !m_failed) {
+                m_opened = true;
+                refreshTimes();
+                gst_message_unref(message);
+                QPointer<GstMedia> alive(this);
+                Q_EMIT opened();
+                if (!alive) {
+                    return;
+                }
+                continue;
+            }
+            break;
+        case GST_MESSAGE_EOS:
+            m_ended = true;
+            m_wantPlaying = false;
+            m_value.playing = false;
+            applyTarget();
+            break;
+        case GST_MESSAGE_BUFFERING: {
+            gint percent = 100;
+            gst_message_parse_buffering(message, &percent);
+            m_bufferPercent = percent;
+            m_value.buffering = percent < 100;
+            applyTarget();
+            break;
+        }
+        default:
+            break;
+        }
+        gst_message_unref(message);
+    }
+}
+
+void GstMedia::refreshTimes()
+{
+    gint64 value = 0;
+    if (gst_element_query_duration(d->playbin, GST_FORMAT_TIME, &value)) {
+        m_value.duration = toMs(value);
+    }
+    if (m_ended) {
+        m_value.position = m_value.duration;
+    } else if (gst_element_query_position(d->playbin, GST_FORMAT_TIME, &value)) {
+        m_value.position = toMs(value);
+    }
+    qint64 buffered = m_value.position;
+    GstQuery *query = gst_query_new_buffering(GST_FORMAT_PERCENT);
+    if (gst_element_query(d->playbin, query)) {
+        GstFormat format = GST_FORMAT_PERCENT;
+        gint64 start = 0;
+        gint64 stop = 0;
+        gst_query_parse_buffering_range(query, &format, &start, &stop, nullptr);
+        if (format == GST_FORMAT_PERCENT && stop > 0) {
+            buffered = m_value.duration * stop / GST_FORMAT_PERCENT_MAX;
+        }
+    }
+    gst_query_unref(query);
+    m_value.bufferedEnd = std::clamp(buffered, m_value.position, std::max(m_value.duration, m_value.position));
+}
+
+} // namespace videos

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "components/media_instance.h"
+
+#include <QTimer>
+#include <QVideoFrame>
+#include <memory>
+
+namespace videos {
+
+// A MediaInstance on a GStreamer playbin whose video goes through an appsink into a
+// QVideoSink. The bus is read on the UI thread; frames are copied on the streaming thread
+// and handed over queued. Deleting it stops the pipeline and joins its threads.
+class GstMedia : public MediaInstance
+{
+    Q_OBJECT
+public:
+    explicit GstMedia(const QUrl &url, QObject *parent = nullptr);
+    ~GstMedia() override;
+
+    void initialize() override;
+    void play() override;
+    void pause() override;
+    void seek(qint64 positionMs) override;
+    void setVolume(double volume) override;
+    void setRate(double rate) override;
+    void setVideoSink(QVideoSink *sink) override;
+    MediaValue value() const override { return m_value; }
+
+private:
+    struct Pipeline;
+    friend struct FrameBridge;
+
+    // On the UI thread, for each frame copied on a streaming thread.
+    void showFrame(const QVideoFrame &frame, double aspectRatio);
+    void poll();
+    void handleMessages();
+    void refreshTimes();
+    void fail(const QString &reason);
+    void applyTarget();
+
+    std::unique_ptr<Pipeline> d;
+    QTimer m_poll;
+    MediaValue m_value;
+    bool m_opened = false;
+    bool m_failed = false;
+    bool m_wantPlaying = false;
+    bool m_ended = false;
+    bool m_dirty = false;
+    double m_rate = 1.0;
+    int m_bufferPercent = 100;
+};
+
+} // namespace videos

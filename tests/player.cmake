@@ -1,0 +1,7 @@
+# Tests of the file player: its rules on scripted media, and real playback against the
+# local suite server.
+videos_test(tst_file_player unit/tst_file_player.cpp)
+videos_test(tst_player_playback net/tst_player_playback.cpp devserver_support)
+set_tests_properties(tst_player_playback PROPERTIES RESOURCE_LOCK devserver_media)
+videos_test(tst_player_view ui/tst_player_view.cpp devserver_support Qt6::Quick Qt6::QuickControls2)
+set_tests_properties(tst_player_view PROPERTIES RESOURCE_LOCK devserver_media)
