@@ -15,6 +15,7 @@ list(APPEND VIDEOS_QML_FILES
     components/EmptyState.qml
     components/AiBadge.qml
     components/AiTick.qml
+    components/MessageBar.qml
 )
 list(APPEND VIDEOS_SOURCES
     app/look.h app/look.cpp

@@ -1,5 +1,5 @@
-# The file player: GStreamer playbin into a QVideoSink, its controls, and keeping the
-# screen awake while it plays.
+# The player box: the file player (GStreamer playbin into a QVideoSink, its controls, the
+# screen kept awake while it plays) or the panel that opens an outside site.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
 find_package(Qt6 REQUIRED COMPONENTS Multimedia DBus)
@@ -8,11 +8,14 @@ list(APPEND VIDEOS_QML_FILES
     components/FilePlayer.qml
     components/PlayerSurface.qml
     components/ScrubBar.qml
+    components/PlayerBox.qml
+    components/OpenExternalPanel.qml
 )
 list(APPEND VIDEOS_SOURCES
     components/media_instance.h
     components/gst_media.h components/gst_media.cpp
     components/file_player.h components/file_player.cpp
+    components/player_box.h components/player_box.cpp
     platform/screen_awake.h platform/screen_awake.cpp
 )
 list(APPEND VIDEOS_LINK_LIBRARIES PkgConfig::GST Qt6::DBus)

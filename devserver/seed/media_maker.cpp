@@ -64,7 +64,8 @@ QStringList encodePipeline(const Recipe &r, const QString &target)
         text = video + QStringLiteral("vp8enc deadline=1 cpu-used=8 target-bitrate=800000 ! webmmux name=mux ! filesink location=\"%1\" ").arg(target)
                + audio + QStringLiteral("opusenc ! mux.");
     } else {
-        text = video + QStringLiteral("x264enc speed-preset=veryfast bitrate=900 key-int-max=60 ! h264parse ! "
+        // 8-bit 4:2:0, as web video is: left to itself x264enc picks 10-bit 4:4:4.
+        text = video + QStringLiteral("video/x-raw,format=I420 ! x264enc speed-preset=veryfast bitrate=900 key-int-max=60 ! h264parse ! "
                                       "mp4mux faststart=true name=mux ! filesink location=\"%1\" ").arg(target)
                + audio + QStringLiteral("avenc_aac ! mux.");
     }
@@ -97,8 +98,10 @@ bool makeAtomically(const QString &target, const std::function<QStringList(const
 
 } // namespace
 
-QList<DemoMedia> prepareDemoMedia(const QString &cache, const QString &mediaDir)
+QList<DemoMedia> prepareDemoMedia(const QString &cacheRoot, const QString &mediaDir)
 {
+    // A new folder whenever the recipes change, so files made by older recipes are not reused.
+    const QString cache = QDir(cacheRoot).filePath(QStringLiteral("v2"));
     QDir().mkpath(cache);
     QDir().mkpath(mediaDir);
     QList<DemoMedia> media;

@@ -1,6 +1,5 @@
 #include "navigator.h"
 
-#include "api/models.h"
 
 #include <QCoroSignal>
 #include <QJSEngine>
@@ -19,33 +18,54 @@ Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
     return &instance();
 }
 
-int Navigator::push(const QString &screen, const QVariantMap &properties)
+int Navigator::request(bool sheet, const QString &file, const QVariantMap &properties)
 {
     const int id = m_nextId++;
     if (!m_attached) {
-        m_pending.append({id, screen, properties});
-        return id;
+        m_pending.append({id, sheet, file, properties});
+    } else if (sheet) {
+        Q_EMIT sheetRequested(id, file, properties);
+    } else {
+        Q_EMIT pushRequested(id, file, properties);
     }
-    Q_EMIT pushRequested(id, screen, properties);
     return id;
 }
 
-QCoro::Task<QVariant> Navigator::open(QString screen, QVariantMap properties)
+int Navigator::push(const QString &screen, const QVariantMap &properties) { return request(false, screen, properties); }
+
+int Navigator::pushSheet(const QString &sheet, const QVariantMap &properties) { return request(true, sheet, properties); }
+
+QCoro::Task<QVariant> Navigator::closing(int requestId)
 {
-    const int id = push(screen, properties);
     for (;;) {
         const auto [closedId, result] = co_await qCoro(this, &Navigator::closed);
-        if (closedId == id) {
+        if (closedId == requestId) {
             co_return result;
         }
     }
 }
 
+QCoro::Task<QVariant> Navigator::open(QString screen, QVariantMap properties)
+{
+    co_return co_await closing(push(screen, properties));
+}
+
+QCoro::Task<QVariant> Navigator::openSheet(QString sheet, QVariantMap properties)
+{
+    co_return co_await closing(pushSheet(sheet, properties));
+}
+
+void Navigator::replace(int requestId, const QString &screen, const QVariantMap &properties)
+{
+    if (!m_attached) {
+        return; // nothing is open yet
+    }
+    Q_EMIT replaceRequested(requestId, m_nextId++, screen, properties);
+}
+
 void Navigator::openVideo(const QVariant &card)
 {
-    const auto video = card.value<VideoCard>();
-    push(QStringLiteral("screens/PendingScreen.qml"),
-         {{QStringLiteral("heading"), video.title}, {QStringLiteral("detail"), video.channel}});
+    push(QStringLiteral("watch/WatchScreen.qml"), {{QStringLiteral("card"), card}});
 }
 
 void Navigator::openChannel(const QString &owner, const QString &src)
@@ -59,7 +79,11 @@ void Navigator::attachStack()
     m_attached = true;
     const QList<Pending> pending = std::exchange(m_pending, {});
     for (const Pending &p : pending) {
-        Q_EMIT pushRequested(p.id, p.screen, p.properties);
+        if (p.sheet) {
+            Q_EMIT sheetRequested(p.id, p.file, p.properties);
+        } else {
+            Q_EMIT pushRequested(p.id, p.file, p.properties);
+        }
     }
 }
 

@@ -29,6 +29,12 @@ public:
     // Pushes a screen and completes with its result when it closes (an invalid value when
     // it was left with the back action).
     QCoro::Task<QVariant> open(QString screen, QVariantMap properties = {});
+    // A sheet over the current screen (a Popup by its QML file); completes with its result
+    // when it closes (an invalid value when it was dismissed).
+    Q_INVOKABLE int pushSheet(const QString &sheet, const QVariantMap &properties = {});
+    QCoro::Task<QVariant> openSheet(QString sheet, QVariantMap properties = {});
+    // Puts a screen in the place of the open screen `requestId` (which closes without a result).
+    Q_INVOKABLE void replace(int requestId, const QString &screen, const QVariantMap &properties = {});
 
     // The watch page of a card, and a channel's page, from any list of videos.
     Q_INVOKABLE void openVideo(const QVariant &card);
@@ -44,15 +50,20 @@ public:
 
 Q_SIGNALS:
     void pushRequested(int requestId, const QString &screen, const QVariantMap &properties);
+    void sheetRequested(int requestId, const QString &sheet, const QVariantMap &properties);
+    void replaceRequested(int replacedId, int requestId, const QString &screen, const QVariantMap &properties);
     void closeRequested(int requestId, const QVariant &result);
     void closed(int requestId, const QVariant &result);
 
 private:
     Navigator() = default;
+    QCoro::Task<QVariant> closing(int requestId);
+    int request(bool sheet, const QString &file, const QVariantMap &properties);
     struct Pending
     {
         int id;
-        QString screen;
+        bool sheet;
+        QString file;
         QVariantMap properties;
     };
     int m_nextId = 1;

@@ -15,8 +15,6 @@ FocusScope {
     property alias resume: player.resume
     readonly property alias controller: player
     property bool fullScreen: false
-    // Shown when the first opening fails; the default offers the browser.
-    property Component fallback: defaultFallback
 
     property int _visibilityBefore: Window.Windowed
 
@@ -40,8 +38,10 @@ FocusScope {
 
     FilePlayerController {
         id: player
-        videoSink: surface.videoSink
+        videoSink: surface.item ? surface.item.videoSink : null
     }
+
+    Component.onCompleted: surface.active = true
 
     Component.onDestruction: {
         setFullScreen(false)
@@ -58,14 +58,19 @@ FocusScope {
         visible: player.status === FilePlayerController.Ready
               || player.status === FilePlayerController.Dropped
 
-        PlayerSurface {
+        // Made once the player has started: setting up the video output takes a while,
+        // and the stream opens meanwhile; the first frame waits for it.
+        Loader {
             id: surface
-            player: player
-            fullScreen: root.fullScreen
+            active: false
             anchors.centerIn: parent
             width: root.fullScreen ? Math.min(parent.width, parent.height * player.aspectRatio) : parent.width
             height: root.fullScreen ? width / player.aspectRatio : parent.height
-            onFullScreenToggled: root.toggleFullScreen()
+            sourceComponent: PlayerSurface {
+                player: root.controller
+                fullScreen: root.fullScreen
+                onFullScreenToggled: root.toggleFullScreen()
+            }
         }
 
         Keys.onPressed: event => {
@@ -99,14 +104,13 @@ FocusScope {
     Loader {
         anchors.fill: parent
         active: player.status === FilePlayerController.Failed
-        sourceComponent: root.fallback
+        sourceComponent: fallback
     }
 
     Component {
-        id: defaultFallback
-        Rectangle {
-            color: "black"
-            Rectangle { anchors.fill: parent; color: "#88000000" }
+        id: fallback
+        OpenExternalPanel {
+            url: player.source
             Text {
                 anchors.top: parent.top
                 anchors.topMargin: 12
@@ -114,13 +118,6 @@ FocusScope {
                 text: qsTr("Could not play here.")
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.pixelSize: 14
-            }
-            Button {
-                anchors.centerIn: parent
-                iconName: "open_in_new"
-                text: qsTr("Watch in browser")
-            Accessible.name: text
-                onClicked: player.openOutside()
             }
         }
     }

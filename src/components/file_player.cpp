@@ -6,7 +6,6 @@
 #include "platform/screen_awake.h"
 
 #include <QCoroTask>
-#include <QDesktopServices>
 #include <QVideoSink>
 #include <algorithm>
 #include <cmath>
@@ -227,11 +226,6 @@ void FilePlayer::save()
     if (m_videoId > 0) {
         sendProgress(m_videoId, m_videoSrc, seconds);
     }
-}
-
-bool FilePlayer::openOutside() const
-{
-    return isWebUrl(m_source) && QDesktopServices::openUrl(m_source);
 }
 
 void FilePlayer::play()

@@ -106,8 +106,6 @@ public:
     Q_INVOKABLE void retry();
     // The report of the timer: the whole second, when it changed and is above 0.
     Q_INVOKABLE void save();
-    // Hands the file's URL to the system's browser; only http and https are handed on.
-    Q_INVOKABLE bool openOutside() const;
 
     void classBegin() override {}
     void componentComplete() override { start(); }

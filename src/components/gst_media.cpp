@@ -242,11 +242,16 @@ void GstMedia::setRate(double rate)
 void GstMedia::setVideoSink(QVideoSink *sink)
 {
     d->sink = sink;
+    // The view may come after the first frame: it shows that frame at once.
+    if (sink && m_lastFrame.isValid()) {
+        sink->setVideoFrame(m_lastFrame);
+    }
 }
 
 void GstMedia::showFrame(const QVideoFrame &frame, double aspectRatio)
 {
     m_value.aspectRatio = aspectRatio;
+    m_lastFrame = frame;
     if (QVideoSink *sink = d->sink) {
         sink->setVideoFrame(frame);
     }

@@ -42,6 +42,7 @@ private:
     std::unique_ptr<Pipeline> d;
     QTimer m_poll;
     MediaValue m_value;
+    QVideoFrame m_lastFrame;
     bool m_opened = false;
     bool m_failed = false;
     bool m_wantPlaying = false;

@@ -22,16 +22,6 @@ int VideoCardModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_cards.size());
 }
 
-QString VideoCardModel::avatarInitial(const QString &channel)
-{
-    if (channel.isEmpty()) {
-        return QStringLiteral("?");
-    }
-    // One whole character, even when it takes two UTF-16 units.
-    const int length = channel.at(0).isHighSurrogate() && channel.size() > 1 ? 2 : 1;
-    return channel.left(length).toUpper();
-}
-
 double VideoCardModel::resumeFraction(const VideoCard &card)
 {
     const qint64 seconds = vformat::durationSeconds(card.durationText());
@@ -59,7 +49,7 @@ QVariant VideoCardModel::data(const QModelIndex &index, int role) const
     case IsShortRole: return c.isShort;
     case AiMadeRole: return c.aiMade;
     case ResumeFractionRole: return resumeFraction(c);
-    case AvatarInitialRole: return avatarInitial(c.channel);
+    case AvatarInitialRole: return vformat::initial(c.channel);
     case MetaRole:
         return c.channel + QStringLiteral(" · ") + vformat::viewsLabel(c.views) + QStringLiteral(" · ")
                + vformat::ago(c.createdAt);

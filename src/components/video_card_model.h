@@ -46,7 +46,6 @@ public:
     Q_INVOKABLE QVariant cardAt(int row) const;
 
     // What a tile shows in place of the card's fields.
-    static QString avatarInitial(const QString &channel);
     static double resumeFraction(const VideoCard &card);
 
 Q_SIGNALS:

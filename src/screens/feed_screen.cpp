@@ -13,7 +13,6 @@
 namespace videos {
 
 namespace {
-const QString kConnectionMessage = QStringLiteral("Could not reach the server. Check your internet connection.");
 } // namespace
 
 FeedScreen::FeedScreen(QObject *parent) : FeedScreen(VideosApp::instance().videos(), parent) {}
@@ -182,7 +181,7 @@ QCoro::Task<> FeedScreen::fetch()
         unauthorized = e.status() == 401;
         error = e.message(); // the server's own words
     } catch (const std::exception &) {
-        error = t(kConnectionMessage);
+        error = t(kUnreachableMessage);
     }
     if (!self) {
         co_return;

@@ -19,7 +19,6 @@ constexpr auto kMePath = "/api/v1/auth/me";
 constexpr auto kLoginPath = "/api/v1/auth/login";
 constexpr auto kMfaPath = "/api/v1/auth/mfa";
 constexpr auto kLogoutPath = "/api/v1/auth/logout";
-const QString kUnreachable = QStringLiteral("Could not reach the server. Check your internet connection.");
 
 QString answerUsername(const Json &answer)
 {
@@ -134,7 +133,7 @@ QCoro::Task<LoginResult> Session::signIn(QString path, Json body)
     } catch (const ApiException &error) {
         co_return LoginResult{false, error.message(), std::nullopt};
     } catch (...) {
-        co_return LoginResult{false, kUnreachable, std::nullopt};
+        co_return LoginResult{false, QString::fromLatin1(kUnreachableMessage), std::nullopt};
     }
 }
 

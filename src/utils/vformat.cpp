@@ -84,6 +84,16 @@ QString clock(qint64 milliseconds)
     return QString::number(minutes) + QLatin1Char(':') + two(seconds);
 }
 
+QString initial(const QString &name)
+{
+    if (name.isEmpty()) {
+        return QStringLiteral("?");
+    }
+    // One whole character, even when it takes two UTF-16 units.
+    const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(length).toUpper();
+}
+
 qint64 durationSeconds(const QString &duration)
 {
     if (duration.isEmpty()) {

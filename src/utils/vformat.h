@@ -21,6 +21,8 @@ QString compactNum(qint64 n);
 QString viewsLabel(qint64 n);
 // 0:07, 12:30, 1:02:03. Negative durations show as 0:00.
 QString clock(qint64 milliseconds);
+// The first character of a name in capitals, for an avatar; "?" for no name.
+QString initial(const QString &name);
 // Seconds in a "h:mm:ss" / "m:ss" / "s" duration text; 0 when any part is not a number.
 qint64 durationSeconds(const QString &duration);
 
@@ -40,6 +42,7 @@ public:
     Q_INVOKABLE QString compactNum(qint64 n) const { return vformat::compactNum(n); }
     Q_INVOKABLE QString viewsLabel(qint64 n) const { return vformat::viewsLabel(n); }
     Q_INVOKABLE QString clock(qint64 milliseconds) const { return vformat::clock(milliseconds); }
+    Q_INVOKABLE QString initial(const QString &name) const { return vformat::initial(name); }
     Q_INVOKABLE qint64 durationSeconds(const QString &d) const { return vformat::durationSeconds(d); }
 };
 

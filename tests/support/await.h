@@ -35,4 +35,14 @@ T await(QCoro::Task<T> task)
     return std::move(*result);
 }
 
+// The same for a task without a result.
+inline void await(QCoro::Task<> task)
+{
+    auto run = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    };
+    await(run(std::move(task)));
+}
+
 } // namespace testing

@@ -1,15 +1,12 @@
 // The sign-in screen as a user drives it, on the real root against a loopback server:
 // where the keyboard focus goes, the hidden password, both steps, and the result the
 // opener gets.
-#include "app/look.h"
+#include "app_window.h"
 #include "app/navigator.h"
-#include "app/run_videos_app.h"
 #include "await.h"
 #include "loopback_server.h"
-#include "store/preferences.h"
 #include "store/session.h"
 
-#include <QFile>
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -69,15 +66,7 @@ private:
 void TstLoginScreen::initTestCase()
 {
     m_server.handler = twoStepServer;
-    qputenv("VIDEOS_SERVER_URL", m_server.baseUrl().toUtf8()); // before the shared Api exists
-    QFile::remove(Preferences::shared().filePath());
-    installLook();
-    m_engine = new QQmlEngine;
-    m_window = new QQuickWindow;
-    m_window->resize(1280, 720);
-    QVERIFY(runVideosApp(*m_engine, *m_window, AppStartOptions{}));
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(testing::startAppWindow(m_server.baseUrl(), QSize(1280, 720), m_engine, m_window));
     QTRY_VERIFY(Session::instance().ready());
 }
 

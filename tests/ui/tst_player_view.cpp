@@ -3,8 +3,8 @@
 #include "app/look.h"
 #include "components/file_player.h"
 #include "devserver_process.h"
+#include "window_buttons.h"
 
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -27,8 +27,6 @@ private Q_SLOTS:
 private:
     QQuickItem *load(const QString &path);
     FilePlayer *controller() const;
-    // The shown buttons of the window, by their accessible names.
-    QList<QPair<QString, QQuickItem *>> buttons() const;
     QStringList buttonNames() const;
     void click(const QString &name);
     void shoot(const QString &name);
@@ -72,45 +70,11 @@ FilePlayer *TstPlayerView::controller() const
     return m_view->property("controller").value<FilePlayer *>();
 }
 
-QList<QPair<QString, QQuickItem *>> TstPlayerView::buttons() const
-{
-    QList<QPair<QString, QQuickItem *>> found;
-    // The visual tree of the whole window: full screen moves the surface out of the view,
-    // and menus live in the window's overlay.
-    QList<QQuickItem *> pending{m_window->contentItem()};
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeLast();
-        if (!item->isVisible()) {
-            continue;
-        }
-        if (item->inherits("QQuickAbstractButton")) {
-            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
-            found.append({accessible ? accessible->text(QAccessible::Name) : QString(), item});
-        }
-        pending.append(item->childItems());
-    }
-    return found;
-}
-
-QStringList TstPlayerView::buttonNames() const
-{
-    QStringList names;
-    for (const auto &[name, item] : buttons()) {
-        names.append(name);
-    }
-    return names;
-}
+QStringList TstPlayerView::buttonNames() const { return testing::shownButtonNames(m_window.get()); }
 
 void TstPlayerView::click(const QString &name)
 {
-    for (const auto &[found, item] : buttons()) {
-        if (found == name) {
-            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no button named ") + name));
+    QVERIFY2(testing::clickButton(m_window.get(), name), qPrintable(QStringLiteral("no button named ") + name));
 }
 
 void TstPlayerView::shoot(const QString &name)

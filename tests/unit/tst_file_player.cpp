@@ -286,7 +286,6 @@ void TstFilePlayer::unusableUrlFails()
     player.start();
     QCOMPARE(player.status(), FilePlayer::Status::Failed);
     QCOMPARE(made, 0);
-    QVERIFY(!player.openOutside());
 }
 
 void TstFilePlayer::muteGoesToZeroAndBackToOne_data()

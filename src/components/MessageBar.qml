@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import Videos
+
+// The bar that shows each message for four seconds at the bottom of the window, above
+// sheets and dialogs; a new message replaces the one shown. It takes neither focus nor
+// clicks away from the page.
+Popup {
+    id: bar
+    property string text
+
+    parent: Overlay.overlay
+    z: 1000
+    modal: false
+    focus: false
+    closePolicy: Popup.NoAutoClose
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height - 24 : 0
+    width: parent ? Math.min(label.implicitWidth + leftPadding + rightPadding, parent.width - 32) : 0
+    padding: 12
+    leftPadding: 20
+    rightPadding: 20
+
+    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 180 } }
+    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 180 } }
+
+    background: Rectangle {
+        radius: 10
+        color: Theme.snackFill
+        border.color: Theme.alpha(Theme.accent, 0.45)
+    }
+
+    contentItem: Label {
+        id: label
+        text: bar.text
+        color: Theme.snackText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
+
+    Timer { id: shownTimer; interval: 4000; onTriggered: bar.close() }
+
+    Connections {
+        target: Messages
+        function onShown(text) {
+            bar.text = text
+            bar.open()
+            shownTimer.restart()
+        }
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import Videos
+
+// The 16:9 black box of the watch page with what the play record calls for: the file
+// player, the panel that opens an outside site, or a short message.
+Item {
+    id: box
+    property var play
+    property string thumb
+    property int resume
+    property int videoId
+    property string videoSrc
+    // Progress goes to the server only while someone is signed in.
+    property bool reportProgress: false
+    readonly property var choice: PlayerBoxRules.choose(play, thumb)
+    readonly property Item player: loader.item
+
+    implicitHeight: width * 9 / 16
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+        NeonGlow { color: Theme.brand; strength: 0.6 }
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        focus: true
+        sourceComponent: box.choice.kind === "file" ? filePlayer
+                       : box.choice.kind === "outside" ? outside : unplayable
+    }
+
+    Component {
+        id: filePlayer
+        FilePlayer {
+            source: box.choice.url
+            resume: box.resume
+            videoId: box.videoId
+            videoSrc: box.videoSrc
+            reportProgress: box.reportProgress
+        }
+    }
+
+    Component {
+        id: outside
+        OpenExternalPanel { url: box.choice.url; poster: box.choice.poster }
+    }
+
+    Component {
+        id: unplayable
+        Text {
+            text: qsTr("This video cannot be played.")
+            color: Qt.rgba(1, 1, 1, 0.7)
+            font.pixelSize: 14
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+}

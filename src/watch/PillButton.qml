@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Videos
+
+// A rounded action of the watch page; an active pill is lit in the accent.
+T.AbstractButton {
+    id: pill
+    property string iconName
+    property bool active: false
+
+    implicitWidth: content.implicitWidth + 28
+    implicitHeight: 38
+    opacity: enabled ? 1 : 0.55
+    Accessible.name: text
+    hoverEnabled: true
+
+    background: Rectangle {
+        radius: height / 2
+        color: pill.active ? Theme.alpha(Theme.accent, 0.2)
+             : pill.hovered ? Theme.surfaceHigh : Theme.chipFill
+        border.width: 1
+        border.color: pill.active ? Theme.accent : Theme.alpha(Theme.accent, 0.25)
+        NeonGlow { visible: pill.active; strength: 0.5 }
+    }
+
+    contentItem: HudIconLabel {
+        id: content
+        iconName: pill.iconName
+        iconSize: 18
+        text: pill.text
+        color: pill.active ? Theme.accent : Theme.text
+        font.pixelSize: 13
+        font.bold: true
+    }
+}

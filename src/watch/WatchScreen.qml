@@ -1,0 +1,189 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Videos
+
+// One video's page: the player (or the live panel), the title and actions, the channel,
+// the description, the comments, and "Up next" — beside the page from 1000 px, under it
+// below that.
+Page {
+    id: page
+    objectName: "watchScreen"
+    property int requestId
+    property var card
+    property bool goLive: false
+
+    readonly property bool playerFullScreen: body.item !== null && body.item.playerFullScreen
+
+    background: HudBackground {}
+
+    WatchController {
+        id: controller
+        card: page.card
+    }
+
+    // Back, by button or key: a running broadcast is ended (after asking) before leaving.
+    function leave() {
+        const live = body.item ? body.item.livePanel : null
+        if (live && live.broadcasting) {
+            live.endLive(function (ended) { if (ended) Navigator.close(page.requestId) })
+            return
+        }
+        Navigator.close(page.requestId)
+    }
+
+    function openRelated(relatedCard) {
+        Navigator.replace(page.requestId, "watch/WatchScreen.qml", { card: relatedCard })
+    }
+
+    header: ToolBar {
+        background: Rectangle { color: Theme.bar }
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                iconName: "arrow_back"
+                Accessible.name: qsTr("Back")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Back")
+                onClicked: page.leave()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: controller.cardTitle
+                color: Theme.text
+                font.pixelSize: 19
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+
+    EmptyState {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        visible: controller.view === WatchController.Error
+        iconName: "error_outline"
+        message: controller.error
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: visible
+        visible: controller.view === WatchController.Loading
+    }
+
+    Loader {
+        id: body
+        anchors.fill: parent
+        active: controller.view === WatchController.Page
+        focus: true
+        sourceComponent: Item {
+            id: layout
+            readonly property bool wide: width >= 1000
+            readonly property Item livePanel: controller.isLive ? playerArea.item : null
+            readonly property bool playerFullScreen: !controller.isLive && playerArea.item !== null
+                                                     && playerArea.item.player !== null
+                                                     && playerArea.item.player.fullScreen === true
+
+            Flickable {
+                id: main
+                width: layout.wide ? layout.width - 400 : layout.width
+                height: layout.height
+                contentHeight: column.implicitHeight + 32
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                ColumnLayout {
+                    id: column
+                    x: 16
+                    y: 16
+                    width: main.width - 32
+                    spacing: 16
+
+                    Loader {
+                        id: playerArea
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: width * 9 / 16
+                        focus: true
+                        sourceComponent: controller.isLive ? livePanelComponent : playerBoxComponent
+                    }
+
+                    InfoBlock {
+                        Layout.fillWidth: true
+                        watch: controller
+                        videoSrc: page.card.src
+                    }
+
+                    CommentsCard {
+                        Layout.fillWidth: true
+                        watch: controller
+                    }
+
+                    Loader {
+                        objectName: "upNextBelow"
+                        Layout.fillWidth: true
+                        active: !layout.wide
+                        visible: active
+                        sourceComponent: upNextComponent
+                    }
+                }
+            }
+
+            Flickable {
+                id: side
+                objectName: "upNextSide"
+                visible: layout.wide
+                x: layout.width - 400
+                width: 400
+                height: layout.height
+                contentHeight: sideColumn.implicitHeight + 32
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                Loader {
+                    id: sideColumn
+                    x: 0
+                    y: 16
+                    width: side.width - 16
+                    active: layout.wide
+                    sourceComponent: upNextComponent
+                }
+            }
+
+            Component.onCompleted: playerArea.forceActiveFocus()
+        }
+    }
+
+    Component {
+        id: playerBoxComponent
+        PlayerBox {
+            play: controller.detail.play
+            thumb: controller.detail.video.thumb
+            resume: controller.detail.resume
+            videoId: page.card.id
+            videoSrc: page.card.src
+            reportProgress: Session.signedIn
+        }
+    }
+
+    Component {
+        id: livePanelComponent
+        LivePanelSlot { card: page.card; goLive: page.goLive }
+    }
+
+    Component {
+        id: upNextComponent
+        UpNext {
+            cards: controller.related
+            onOpened: card => page.openRelated(card)
+        }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        enabled: page.StackView.status === StackView.Active && !page.playerFullScreen
+        onActivated: page.leave()
+    }
+}

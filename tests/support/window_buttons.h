@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace testing {
+
+// The shown buttons of a window by their accessible names, searched through the whole
+// visual tree (full screen moves items, menus and sheets live in the window's overlay).
+inline QList<QPair<QString, QQuickItem *>> shownButtons(QQuickWindow *window)
+{
+    QList<QPair<QString, QQuickItem *>> found;
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        if (!item->isVisible()) {
+            continue;
+        }
+        if (item->inherits("QQuickAbstractButton")) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+            found.append({accessible ? accessible->text(QAccessible::Name) : QString(), item});
+        }
+        pending.append(item->childItems());
+    }
+    return found;
+}
+
+inline QStringList shownButtonNames(QQuickWindow *window)
+{
+    QStringList names;
+    for (const auto &[name, item] : shownButtons(window)) {
+        names.append(name);
+    }
+    return names;
+}
+
+// Clicks the centre of the shown button with that name; false when there is none.
+inline bool clickButton(QQuickWindow *window, const QString &name)
+{
+    for (const auto &[found, item] : shownButtons(window)) {
+        if (found == name) {
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace testing
