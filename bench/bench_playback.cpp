@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kWarmups = 1;
-constexpr int kRounds = 15;
+constexpr int kRounds = 31;
 constexpr int kRunTimeoutMs = 60000;
 
 QJsonObject getJson(QNetworkAccessManager &network, const QString &url)
