@@ -113,8 +113,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTemporaryDir dir;
     BenchServer server;
-    if (!server.start(dir)) {
-        out << "the local suite server did not start\n";
+    if (!server.startOrSay(dir, out)) {
         return 1;
     }
     const QString url = firstMp4(server.url());

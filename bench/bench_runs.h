@@ -30,12 +30,23 @@ inline double median(std::vector<double> values)
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 // The local suite server for a benchmark run, on a free port with fresh data; the
 // children it starts point at it.
 class BenchServer
 {
 public:
+    // start() that says on `out` when the server did not come up.
+    bool startOrSay(const QTemporaryDir &dir, QTextStream &out)
+    {
+        if (start(dir)) {
+            return true;
+        }
+        out << "the local suite server did not start\n";
+        return false;
+    }
+
     bool start(const QTemporaryDir &dir)
     {
         const QString bin = QCoreApplication::applicationDirPath();
@@ -90,8 +101,6 @@ inline std::pair<double, double> alternate(const QString &measure, int rounds, c
     return {median(app), median(empty)};
 }
 
-#include <QTextStream>
-
 // The whole of a child-process benchmark: the local server, alternated runs of the app
 // and the empty window, and the closing ratio line.
 struct ChildBench
@@ -109,8 +118,7 @@ inline int runChildBench(int argc, char **argv, const ChildBench &bench)
     QTextStream out(stdout);
     QTemporaryDir dir;
     BenchServer server;
-    if (!server.start(dir)) {
-        out << "the local suite server did not start\n";
+    if (!server.startOrSay(dir, out)) {
         return 1;
     }
     const auto [appValue, emptyValue] =
