@@ -184,6 +184,14 @@ Page {
     Shortcut {
         sequences: [StandardKey.Back, "Esc"]
         enabled: page.StackView.status === StackView.Active && !page.playerFullScreen
-        onActivated: page.leave()
+        onActivated: {
+            // With a comment being written the key only leaves the field, so nothing typed is lost.
+            const typing = page.Window.activeFocusItem
+            if (typing && typing.objectName === "composer" && typing.text !== "") {
+                typing.focus = false
+                return
+            }
+            page.leave()
+        }
     }
 }

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void upNextTakesThePagesPlace();
     void outsideVideoOpensInTheBrowser();
     void liveBroadcastTakesThePlayersPlace();
+    void escapeKeepsACommentBeingWritten();
 
 private:
     // Opens the watch page of a video and waits until it shows its record.
@@ -164,6 +165,27 @@ void TstWatchView::liveBroadcastTakesThePlayersPlace()
     QVERIFY(live && live->isVisible());
     QVERIFY(live->width() > 0 && live->height() > 0);
     QVERIFY(!page->findChild<FilePlayer *>());
+}
+
+void TstWatchView::escapeKeepsACommentBeingWritten()
+{
+    QQuickItem *page = open(9, QStringLiteral("up"));
+    QVERIFY(page);
+    auto *composer = page->findChild<QQuickItem *>(QStringLiteral("composer"));
+    QVERIFY(composer);
+    m_window->requestActivate(); // key shortcuts go to the active window
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    composer->forceActiveFocus();
+    for (const char c : QByteArrayLiteral("half a thought")) {
+        QTest::keyClick(m_window, c);
+    }
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTest::qWait(100);
+    QCOMPARE(depth(), 2); // still on the page, the text kept
+    QCOMPARE(controllerOf(page)->composerText(), QStringLiteral("half a thought"));
+    QVERIFY(!composer->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_Escape); // now it leaves
+    QTRY_COMPARE(depth(), 1);
 }
 
 QTEST_MAIN(TstWatchView)
