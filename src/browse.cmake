@@ -2,6 +2,8 @@
 list(APPEND VIDEOS_QML_FILES
     components/VideoThumb.qml
     components/VideoCardTile.qml
+    components/VideoGrid.qml
+    components/Chip.qml
     screens/FeedScreen.qml
     screens/SearchScreen.qml
     screens/PendingScreen.qml

@@ -16,6 +16,8 @@ list(APPEND VIDEOS_QML_FILES
     components/AiBadge.qml
     components/AiTick.qml
     components/MessageBar.qml
+    components/FocusRing.qml
+    components/SheetBackground.qml
 )
 list(APPEND VIDEOS_SOURCES
     app/look.h app/look.cpp

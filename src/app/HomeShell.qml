@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Videos
 
 // The main window's frame: title bar and actions, the five tabs (rail when wide, bottom
@@ -10,6 +11,8 @@ Item {
     objectName: "homeShell"
     readonly property bool wide: shellController.isWide(width)
     readonly property alias controller: shellController
+    // Room the feeds keep below their last row for the floating buttons.
+    readonly property real floatingReserve: floating.height + 2 * floating.anchors.bottomMargin
 
     ShellController {
         id: shellController
@@ -52,17 +55,6 @@ Item {
         ToolBar {
             id: titleBar
             Layout.fillWidth: true
-            Layout.preferredHeight: 60
-            background: Rectangle {
-                color: Theme.bar
-                Rectangle {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    height: 1
-                    color: Theme.alpha(Theme.accent, 0.35)
-                }
-            }
 
             RowLayout {
                 anchors.fill: parent
@@ -238,23 +230,51 @@ Item {
                 }
             }
 
-            StackLayout {
-                id: tabs
+            // The tabs, with the floating buttons over them: Tab reaches the buttons after
+            // the shown tab's grid and before the bottom bar, as they are read.
+            Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                currentIndex: shellController.selectedTab
 
-                FeedScreen { tab: "home"; showCategories: true }
-                FeedScreen { tab: "trending" }
-                FeedScreen { tab: "shorts" }
-                FeedScreen { tab: "subscriptions" }
-                Item {
-                    objectName: "libraryTab"
-                    // The library screen joins here.
-                    Label {
-                        anchors.centerIn: parent
-                        text: qsTr("You")
-                        color: Theme.muted
+                StackLayout {
+                    id: tabs
+                    anchors.fill: parent
+                    currentIndex: shellController.selectedTab
+
+                    FeedScreen { tab: "home"; showCategories: true; endMargin: shell.floatingReserve }
+                    FeedScreen { tab: "trending"; endMargin: shell.floatingReserve }
+                    FeedScreen { tab: "shorts"; endMargin: shell.floatingReserve }
+                    FeedScreen { tab: "subscriptions"; endMargin: shell.floatingReserve }
+                    Item {
+                        objectName: "libraryTab"
+                        // The library screen joins here.
+                        Label {
+                            anchors.centerIn: parent
+                            text: qsTr("You")
+                            color: Theme.muted
+                        }
+                    }
+                }
+
+                Column {
+                    id: floating
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.rightMargin: 20
+                    anchors.bottomMargin: 20
+                    spacing: 12
+
+                    FloatingAction {
+                        objectName: "goLiveButton"
+                        text: qsTr("Go live")
+                        iconName: "videocam"
+                        onClicked: shellController.upload("Go live")
+                    }
+                    FloatingAction {
+                        objectName: "uploadButton"
+                        text: qsTr("Upload")
+                        iconName: "add"
+                        onClicked: shellController.upload()
                     }
                 }
             }
@@ -284,32 +304,6 @@ Item {
         }
     }
 
-    Column {
-        visible: Session.ready
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.rightMargin: 20
-        anchors.bottomMargin: shell.wide ? 20 : 84
-        spacing: 12
-
-        RoundButton {
-            objectName: "goLiveButton"
-            anchors.right: parent.right
-            text: qsTr("Go live")
-            iconName: "videocam"
-            fillColor: Theme.alert
-            inkColor: "#FFFFFF"
-            onClicked: shellController.upload("Go live")
-        }
-        RoundButton {
-            objectName: "uploadButton"
-            anchors.right: parent.right
-            text: qsTr("Upload")
-            iconName: "add"
-            onClicked: shellController.upload()
-        }
-    }
-
     Timer {
         // After the first frame: the rules check for a user already signed in.
         interval: 0
@@ -317,41 +311,70 @@ Item {
         onTriggered: shellController.firstFrameShown()
     }
 
-    component Destination: Item {
+    // Go live and Upload share one look in both themes: white on the accent.
+    component FloatingAction: RoundButton {
+        anchors.right: parent ? parent.right : undefined
+        height: 56
+        fillColor: Theme.accent
+        inkColor: "#FFFFFF"
+    }
+
+    // A rail or bottom-bar destination: icon on a pill that marks the selected tab, and
+    // its label, shrunk to fit rather than cut.
+    component Destination: T.AbstractButton {
+        id: destination
         property int tabIndex
         property real labelSize: 11
         readonly property bool selected: shellController.selectedTab === tabIndex
+
+        text: qsTranslate("tab", shellController.tabLabels[tabIndex])
         Accessible.role: Accessible.PageTab
-        Accessible.name: label.text
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.top: parent.top
-            anchors.topMargin: 6
-            width: 56
-            height: 30
-            radius: 15
-            color: parent.selected ? Theme.alpha(Theme.accent, 0.18) : "transparent"
-            Icon {
-                anchors.centerIn: parent
-                name: shellController.tabIcons[tabIndex]
-                size: 22
-                color: parent.parent.selected ? Theme.accent : Theme.muted
+        Accessible.name: text
+        Accessible.selected: selected
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: shellController.select(tabIndex)
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+        background: Rectangle {
+            radius: 12
+            color: destination.hovered && !destination.selected ? Theme.hover : "transparent"
+            FocusRing { shown: destination.visualFocus; gap: -2 }
+        }
+
+        contentItem: Item {
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.top
+                anchors.topMargin: 6
+                width: 56
+                height: 30
+                radius: 15
+                color: destination.selected ? Theme.alpha(Theme.accent, 0.18) : "transparent"
+                Icon {
+                    anchors.centerIn: parent
+                    name: shellController.tabIcons[destination.tabIndex]
+                    size: 22
+                    color: destination.selected ? Theme.accent : Theme.muted
+                }
             }
-        }
-        Text {
-            id: label
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 8
-            text: qsTranslate("tab", shellController.tabLabels[tabIndex])
-            color: parent.selected ? Theme.accent : Theme.muted
-            font.pixelSize: labelSize
-            font.bold: parent.selected
-        }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: shellController.select(tabIndex)
+            Text {
+                objectName: "destinationLabel"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 4
+                anchors.bottomMargin: 6
+                height: 22
+                text: destination.text
+                color: destination.selected ? Theme.accent : Theme.muted
+                font.pixelSize: destination.labelSize
+                font.bold: destination.selected
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 7
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 }

@@ -1,5 +1,8 @@
 #include "look.h"
 
+#include "i18n/i18n.h"
+#include "i18n/languages.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -19,37 +22,62 @@ void registerIconFont()
     }
 }
 
-#ifdef Q_OS_WIN
-// Scripts of the catalogue's languages that the platform's default family may lack, then
-// colour emoji. Substitutes are asked only for characters the default family lacks, so Latin
-// text keeps the platform's font. Fontconfig already falls back by script on its own (there,
-// substitutes only add failed shaping attempts), so only Windows gets them.
-void installFontFallbacks()
+// The Noto family of each script the languages are written in.
+QString scriptFamily(QChar::Script script)
 {
-    QFont::insertSubstitutions(QGuiApplication::font().family(), {
-        QStringLiteral("Noto Sans"),
-        QStringLiteral("Noto Sans Devanagari"),
-        QStringLiteral("Noto Sans Bengali"),
-        QStringLiteral("Noto Sans Telugu"),
-        QStringLiteral("Noto Sans Tamil"),
-        QStringLiteral("Noto Sans Gujarati"),
-        QStringLiteral("Noto Sans Kannada"),
-        QStringLiteral("Noto Sans Malayalam"),
-        QStringLiteral("Noto Sans Gurmukhi"),
-        QStringLiteral("Noto Sans Oriya"),
-        QStringLiteral("Noto Color Emoji"),
-    });
+    switch (script) {
+    case QChar::Script_Devanagari: return QStringLiteral("Noto Sans Devanagari");
+    case QChar::Script_Bengali: return QStringLiteral("Noto Sans Bengali");
+    case QChar::Script_Telugu: return QStringLiteral("Noto Sans Telugu");
+    case QChar::Script_Tamil: return QStringLiteral("Noto Sans Tamil");
+    case QChar::Script_Gujarati: return QStringLiteral("Noto Sans Gujarati");
+    case QChar::Script_Kannada: return QStringLiteral("Noto Sans Kannada");
+    case QChar::Script_Malayalam: return QStringLiteral("Noto Sans Malayalam");
+    case QChar::Script_Gurmukhi: return QStringLiteral("Noto Sans Gurmukhi");
+    case QChar::Script_Oriya: return QStringLiteral("Noto Sans Oriya");
+    default: return {};
+    }
 }
-#endif
+
+// The application font for a language: the platform's family, then, for an Indic
+// language, the UI cut of its script's Noto family, whose line metrics are those of Latin
+// text, so labels sit centred in buttons and chips instead of riding high (the plain cut
+// where the UI one is missing). Only the current script is named: every extra family is a
+// shaping attempt that fails for the other scripts, which the platform's own fallback
+// still covers (the language menu's names, emoji).
+void applyLanguageFont(const QString &code, const QString &platformFamily)
+{
+    const Language *language = findLanguage(code);
+    const QString script = language && !language->name.isEmpty()
+                               ? scriptFamily(language->name.at(0).script()) : QString();
+    const QStringList installed = QFontDatabase::families();
+    QStringList families{platformFamily};
+    for (const QString &family : {script + QStringLiteral(" UI"), script}) {
+        if (!script.isEmpty() && installed.contains(family)) {
+            families << family;
+            break;
+        }
+    }
+    QFont font = QGuiApplication::font();
+    font.setFamilies(families);
+    QGuiApplication::setFont(font);
+}
+
+void installLanguageFonts()
+{
+    const QString platformFamily = QGuiApplication::font().family();
+    I18n &i18n = I18n::instance();
+    applyLanguageFont(i18n.appLang(), platformFamily);
+    QObject::connect(&i18n, &I18n::appLangChanged, qApp,
+                     [platformFamily] { applyLanguageFont(I18n::instance().appLang(), platformFamily); });
+}
 
 } // namespace
 
 void installLook()
 {
     registerIconFont();
-#ifdef Q_OS_WIN
-    installFontFallbacks();
-#endif
+    installLanguageFonts();
     QQuickStyle::setStyle(QStringLiteral("Hud"));
 }
 

@@ -25,9 +25,9 @@ Popup {
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 180 } }
 
     background: Rectangle {
-        radius: 10
+        radius: 12
         color: Theme.snackFill
-        border.color: Theme.alpha(Theme.accent, 0.45)
+        border.color: Theme.alpha(Theme.accent, 0.5)
     }
 
     contentItem: Label {

@@ -9,6 +9,7 @@ Item {
     property string meta
     property string avatarInitial
     property bool aiMade
+    // Marked as the keyboard's current card.
     property bool current: false
     property alias thumb: thumbnail
 
@@ -22,11 +23,11 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        anchors.margins: -4
+        anchors.margins: -3
         radius: 16
         color: mouse.containsMouse || tile.current ? Theme.alpha(Theme.accent, 0.08) : "transparent"
-        border.color: tile.current ? Theme.alpha(Theme.accent, 0.7) : "transparent"
-        border.width: 1.5
+        // The grid's current card, while the keyboard is on the grid.
+        FocusRing { shown: tile.current; gap: 0 }
     }
 
     MouseArea {

@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick.Shapes
 import Videos
 
-// A 16:9 thumbnail with its badges and the resume bar.
+// A 16:9 thumbnail with its badges and the resume bar. While the image loads nothing is
+// drawn; without an image, or when it fails, the placeholder stands in.
 Item {
     id: thumb
     property string source
@@ -10,53 +12,41 @@ Item {
     property bool isShort
     property real resumeFraction
     property real radius: 14
+    readonly property bool showsPlaceholder: source === "" || image.status === Image.Error
 
     implicitHeight: width * 9 / 16
 
-    Rectangle {
-        id: frame
+    Loader {
+        objectName: "thumbPlaceholder"
         anchors.fill: parent
-        radius: thumb.radius
-        clip: true
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#3A0A14" }
-            GradientStop { position: 1; color: "#0B1230" }
-        }
+        active: thumb.showsPlaceholder
+        sourceComponent: placeholder
+    }
 
-        Icon {
-            anchors.centerIn: parent
-            name: "play_circle"
-            size: 44
-            color: Theme.alpha(Theme.brand, 0.8)
-            visible: image.status !== Image.Ready
-        }
+    Image {
+        id: image
+        anchors.fill: parent
+        source: thumb.source
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        cache: true
+        // Decoded at the size shown, not the size sent.
+        sourceSize.width: Math.ceil(thumb.width)
+        sourceSize.height: Math.ceil(thumb.height)
+        visible: status === Image.Ready
+    }
 
-        Image {
-            id: image
-            anchors.fill: parent
-            source: thumb.source
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            cache: true
-            // Decoded at the size shown, not the size sent.
-            sourceSize.width: Math.ceil(thumb.width)
-            sourceSize.height: Math.ceil(thumb.height)
-            visible: status === Image.Ready
-        }
-
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 3
+        color: Theme.alpha("#FFFFFF", 0.18)
+        visible: thumb.resumeFraction > 0
         Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 3
-            color: Theme.alpha("#FFFFFF", 0.18)
-            visible: thumb.resumeFraction > 0
-            Rectangle {
-                width: parent.width * Math.min(1, Math.max(0, thumb.resumeFraction))
-                height: parent.height
-                color: Theme.brand
-            }
+            width: parent.width * Math.min(1, Math.max(0, thumb.resumeFraction))
+            height: parent.height
+            color: Theme.brand
         }
     }
 
@@ -75,6 +65,7 @@ Item {
         visible: thumb.isLive || thumb.isShort
         text: thumb.isLive ? "● LIVE" : "SHORT"
         tint: thumb.isLive ? Theme.alert : Theme.shortBlue
+        glows: true
     }
 
     Badge {
@@ -87,16 +78,56 @@ Item {
         fillOpacity: 0.75
     }
 
+    Component {
+        id: placeholder
+        Item {
+            // A diagonal gradient in the thumbnail's rounded box.
+            Shape {
+                id: box
+                anchors.fill: parent
+                readonly property real r: Math.min(thumb.radius, width / 2, height / 2)
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: LinearGradient {
+                        x1: 0; y1: 0
+                        x2: thumb.width; y2: thumb.height
+                        GradientStop { position: 0; color: "#3A0A14" }
+                        GradientStop { position: 1; color: "#0B1230" }
+                    }
+                    startX: box.r; startY: 0
+                    PathLine { x: thumb.width - box.r; y: 0 }
+                    PathArc { x: thumb.width; y: box.r; radiusX: box.r; radiusY: box.r }
+                    PathLine { x: thumb.width; y: thumb.height - box.r }
+                    PathArc { x: thumb.width - box.r; y: thumb.height; radiusX: box.r; radiusY: box.r }
+                    PathLine { x: box.r; y: thumb.height }
+                    PathArc { x: 0; y: thumb.height - box.r; radiusX: box.r; radiusY: box.r }
+                    PathLine { x: 0; y: box.r }
+                    PathArc { x: box.r; y: 0; radiusX: box.r; radiusY: box.r }
+                }
+            }
+            Icon {
+                anchors.centerIn: parent
+                name: "play_circle"
+                size: 44
+                color: Theme.alpha(Theme.brand, 0.8)
+            }
+        }
+    }
+
     component Badge: Rectangle {
         property alias text: label.text
         property color tint
         property real fillOpacity: 0.85
+        property bool glows: false
         radius: 6
         color: Theme.alpha(tint, fillOpacity)
         implicitWidth: label.implicitWidth + 12
         implicitHeight: label.implicitHeight + 4
         width: implicitWidth
         height: implicitHeight
+        SoftShadows {
+            list: parent.glows ? [{ color: Theme.alpha(parent.tint, 0.55), blur: 10, spread: 0 }] : []
+        }
         Text {
             id: label
             anchors.centerIn: parent

@@ -89,25 +89,15 @@ Drawer {
         onClicked: sheet.close()
     }
 
-    Rectangle {
+    SheetBackground {
         id: panel
         x: (parent.width - width) / 2
         width: Math.min(parent.width, 640)
         height: parent.height
-        radius: 16
-        color: Theme.drawer
-        border.color: Theme.frame
 
         // Taps on the panel stay on it.
         MouseArea {
             anchors.fill: parent
-        }
-        // Square lower corners: the panel stands on the window's edge.
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: parent.radius
-            color: Theme.drawer
         }
 
         ColumnLayout {

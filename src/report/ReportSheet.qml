@@ -25,8 +25,6 @@ Popup {
     dim: true
     focus: true
     padding: 0
-    // The background runs past the window's edge, so only the top corners are round.
-    bottomInset: -16
     width: Math.min(parent ? parent.width : 640, 640)
     height: Math.min(column.implicitHeight, parent ? parent.height - 48 : 600)
     x: parent ? (parent.width - width) / 2 : 0
@@ -42,13 +40,7 @@ Popup {
         NumberAnimation { property: "rise"; to: 0; duration: 150; easing.type: Easing.InCubic }
     }
 
-    background: Rectangle {
-        radius: 16
-        color: Theme.surface
-        border.color: Theme.frame
-
-        NeonGlow { strength: Theme.dark ? 0.6 : 0 }
-    }
+    background: SheetBackground {}
 
     ReportSheetController {
         id: controller

@@ -13,7 +13,6 @@ Page {
     background: HudBackground {}
 
     header: ToolBar {
-        background: Rectangle { color: Theme.bar }
         RowLayout {
             anchors.fill: parent
             ToolButton {
@@ -49,7 +48,6 @@ Page {
             color: Theme.muted
         }
     }
-
 
     Shortcut {
         sequences: [StandardKey.Back, "Esc"]

@@ -16,7 +16,6 @@ Page {
     background: HudBackground {}
 
     header: ToolBar {
-        background: Rectangle { color: Theme.bar }
         RowLayout {
             anchors.fill: parent
             anchors.rightMargin: 8
@@ -38,7 +37,7 @@ Page {
                 inputMethodHints: Qt.ImhNoPredictiveText
                 Component.onCompleted: forceActiveFocus()
                 onAccepted: page.submit()
-                            Icon {
+                Icon {
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter

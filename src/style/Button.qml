@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Videos
+import "ButtonKeys.js" as ButtonKeys
 
 // Filled in the accent by default; `outlined` gives an accent outline, `flat` a text
 // button; a checkable button is a segment (accent wash when checked).
@@ -29,6 +30,9 @@ T.Button {
     font.weight: Font.ExtraBold
     font.letterSpacing: 1.0
 
+    Keys.onReturnPressed: (event) => ButtonKeys.press(control, event)
+    Keys.onEnterPressed: (event) => ButtonKeys.press(control, event)
+
     contentItem: HudIconLabel {
         iconName: control.iconName
         iconSize: 18
@@ -46,10 +50,10 @@ T.Button {
                                                : control.hovered ? Qt.lighter(Theme.accent, 1.08) : Theme.accent)
              : control.down || (control._segment && control.checked) ? Theme.pressed
              : control.hovered ? Theme.selection : "transparent"
-        border.width: control.visualFocus ? 2 : control.outlined || control._segment ? 1 : 0
-        border.color: control.visualFocus ? Theme.text
-                    : control._segment ? Theme.alpha(Theme.accent, 0.5) : Theme.alpha(Theme.accent, 0.6)
+        border.width: control.outlined || control._segment ? 1 : 0
+        border.color: control._segment ? Theme.alpha(Theme.accent, 0.5) : Theme.alpha(Theme.accent, 0.6)
 
+        FocusRing { shown: control.visualFocus }
         NeonGlow {
             strength: Theme.dark && control._filled && control.enabled ? (control.hovered ? 0.55 : 0.3) : 0
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Videos
+import "ButtonKeys.js" as ButtonKeys
 
 // A list row: a selected (highlighted) row is accent on a 10 % accent wash; icons muted.
 T.ItemDelegate {
@@ -19,6 +20,9 @@ T.ItemDelegate {
     spacing: 14
     opacity: enabled ? 1 : 0.45
     font.pixelSize: 14
+
+    Keys.onReturnPressed: (event) => ButtonKeys.press(control, event)
+    Keys.onEnterPressed: (event) => ButtonKeys.press(control, event)
 
     contentItem: Row {
         spacing: control.spacing
@@ -49,5 +53,6 @@ T.ItemDelegate {
         radius: 10
         color: control.down ? Theme.pressed : control.highlighted ? Theme.selection
              : control.hovered ? Theme.hover : "transparent"
+        FocusRing { shown: control.visualFocus; gap: -1 }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Videos
+import "ButtonKeys.js" as ButtonKeys
 
 // A floating button: an accent icon button, or extended with a label beside the icon.
 T.RoundButton {
@@ -24,6 +25,9 @@ T.RoundButton {
     font.weight: Font.ExtraBold
     font.letterSpacing: 1.0
 
+    Keys.onReturnPressed: (event) => ButtonKeys.press(control, event)
+    Keys.onEnterPressed: (event) => ButtonKeys.press(control, event)
+
     contentItem: HudIconLabel {
         iconName: control.iconName
         iconSize: 22
@@ -39,8 +43,7 @@ T.RoundButton {
         radius: control.radius
         color: control.down ? Qt.darker(control.fillColor, 1.15)
              : control.hovered ? Qt.lighter(control.fillColor, 1.08) : control.fillColor
-        border.width: control.visualFocus ? 2 : 0
-        border.color: Theme.text
+        FocusRing { shown: control.visualFocus }
 
         NeonGlow {
             color: control.fillColor

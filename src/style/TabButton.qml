@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Videos
+import "ButtonKeys.js" as ButtonKeys
 
 T.TabButton {
     id: control
@@ -19,6 +20,9 @@ T.TabButton {
     font.weight: checked ? Font.ExtraBold : Font.Medium
     font.letterSpacing: 0.6
 
+    Keys.onReturnPressed: (event) => ButtonKeys.press(control, event)
+    Keys.onEnterPressed: (event) => ButtonKeys.press(control, event)
+
     contentItem: HudIconLabel {
         iconName: control.iconName
         text: control.text
@@ -31,5 +35,6 @@ T.TabButton {
         implicitHeight: 42
         radius: 10
         color: control.down ? Theme.pressed : control.hovered ? Theme.hover : "transparent"
+        FocusRing { shown: control.visualFocus }
     }
 }

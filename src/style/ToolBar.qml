@@ -2,20 +2,21 @@ import QtQuick
 import QtQuick.Templates as T
 import Videos
 
-// The title bar: bar colour, no elevation, a bottom border in the accent at 35 %.
+// The title bar: bar colour, no elevation, a bottom border in the accent at 35 %; one
+// height on every page, its content centred in it.
 T.ToolBar {
     id: control
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding)
-    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
-                             contentHeight + topPadding + bottomPadding)
+    implicitHeight: Theme.appBarHeight
+    topPadding: 8
+    bottomPadding: 8
 
     font.pixelSize: 19
     font.letterSpacing: 1.2
 
     background: Rectangle {
-        implicitHeight: 56
         color: Theme.bar
 
         Rectangle {

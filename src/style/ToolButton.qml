@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Videos
+import "ButtonKeys.js" as ButtonKeys
 
 // An icon button of a bar, optionally with a short label; accent when checked.
 T.ToolButton {
@@ -21,6 +22,9 @@ T.ToolButton {
     font.pixelSize: 13
     font.weight: Font.Bold
 
+    Keys.onReturnPressed: (event) => ButtonKeys.press(control, event)
+    Keys.onEnterPressed: (event) => ButtonKeys.press(control, event)
+
     contentItem: HudIconLabel {
         iconName: control.iconName
         iconSize: control.iconSize
@@ -36,7 +40,6 @@ T.ToolButton {
         radius: 12
         color: control.down || control.checked ? Theme.pressed
              : control.hovered ? Theme.hover : "transparent"
-        border.width: control.visualFocus ? 1 : 0
-        border.color: Theme.accent
+        FocusRing { shown: control.visualFocus }
     }
 }

@@ -95,10 +95,10 @@ void TstAppRoot::themeToggleRestylesInPlace()
     const QColor dark = title->property("color").value<QColor>();
     VideosApp::instance().toggleTheme();
     QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Light);
-    QVERIFY(title->property("color").value<QColor>() != dark);
+    QTRY_COMPARE(title->property("color").value<QColor>(), QColor(0x0B, 0x10, 0x20));
     VideosApp::instance().toggleTheme();
     QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Dark);
-    QCOMPARE(title->property("color").value<QColor>(), dark);
+    QTRY_COMPARE(title->property("color").value<QColor>(), dark);
 }
 
 void TstAppRoot::cleanupTestCase()

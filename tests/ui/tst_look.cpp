@@ -62,6 +62,7 @@ private Q_SLOTS:
     void init();
     void palette_data();
     void palette();
+    void lookChangeBlends();
     void backgroundGridAndGlowsFollowTheLook_data();
     void backgroundGridAndGlowsFollowTheLook();
     void backgroundRepaintsOnlyWhenAnInputChanges_data();
@@ -158,11 +159,29 @@ void TstLook::palette()
     auto probe = create("import QtQuick\nimport Videos\nQtObject { property color value: Theme."
                         + role.toLatin1() + " }");
     QVERIFY(probe);
-    const QColor darkValue = probe->property("value").value<QColor>();
-    QVERIFY2(near(darkValue, dark), qPrintable(describe(darkValue)));
+    const auto value = [&probe] { return probe->property("value").value<QColor>(); };
+    QTRY_VERIFY2(near(value(), dark), qPrintable(describe(value())));
     VideosApp::instance().setThemeMode(ThemeMode::Light);
-    const QColor lightValue = probe->property("value").value<QColor>();
-    QVERIFY2(near(lightValue, light), qPrintable(describe(lightValue)));
+    QTRY_VERIFY2(near(value(), light), qPrintable(describe(value())));
+}
+
+void TstLook::lookChangeBlends()
+{
+    auto probe = create("import QtQuick\nimport Videos\nQtObject { property color value: Theme.background }");
+    QVERIFY(probe);
+    const auto value = [&probe] { return probe->property("value").value<QColor>(); };
+    const QColor dark(0x07, 0x0A, 0x12);
+    const QColor light(0xF3, 0xF5, 0xFB);
+    QTRY_COMPARE(value(), dark);
+
+    // The colours move from one look to the other over frames, not at once.
+    VideosApp::instance().setThemeMode(ThemeMode::Light);
+    QCOMPARE(value(), dark);
+    QTRY_VERIFY(value() != dark);
+    QTRY_COMPARE(value(), light);
+    VideosApp::instance().setThemeMode(ThemeMode::Dark);
+    QCOMPARE(value(), light);
+    QTRY_COMPARE(value(), dark);
 }
 
 void TstLook::backgroundGridAndGlowsFollowTheLook_data()
