@@ -134,6 +134,24 @@ Page {
             }
 
             Label {
+                objectName: "insecureServerLine"
+                visible: controller.insecureServer
+                text: qsTr("This server address cannot keep a sign-in because it is not https.")
+                color: Theme.alert
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "noKeyringLine"
+                visible: controller.noKeyring
+                text: qsTr("This device has no keyring: you stay signed in until you close the app.")
+                color: Theme.muted
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+
+            Label {
                 objectName: "errorLine"
                 visible: controller.error !== ""
                 text: controller.error
@@ -146,7 +164,7 @@ Page {
                 id: mainButton
                 objectName: "mainButton"
                 highlighted: true
-                enabled: !controller.busy
+                enabled: !controller.busy && !controller.insecureServer
                 text: controller.codeStep ? qsTr("Verify") : qsTr("Sign in")
                 Accessible.name: text
                 Layout.fillWidth: true

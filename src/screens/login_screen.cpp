@@ -12,6 +12,22 @@ LoginController::LoginController(QObject *parent) : LoginController(&Session::in
 LoginController::LoginController(Session *session, QObject *parent)
     : QObject(parent), m_session(session)
 {
+    checkKeyring();
+}
+
+bool LoginController::insecureServer() const
+{
+    return !m_session->cookieReachesServer();
+}
+
+QCoro::Task<> LoginController::checkKeyring()
+{
+    QPointer<LoginController> self(this);
+    const bool remembers = co_await m_session->remembersSignIn();
+    if (self && !remembers) {
+        m_noKeyring = true;
+        Q_EMIT changed();
+    }
 }
 
 void LoginController::setHidePassword(bool hide)
@@ -24,7 +40,9 @@ void LoginController::setHidePassword(bool hide)
 
 void LoginController::submit(const QString &username, const QString &password, const QString &code)
 {
-    if (m_busy) {
+    // Over plain http to another machine the password would travel in the clear, and the
+    // cookie could never come back: every sign-in would end in a silent sign-out.
+    if (m_busy || insecureServer()) {
         return;
     }
     m_busy = true;
@@ -49,7 +67,8 @@ void LoginController::submit(const QString &username, const QString &password, c
         }
         Q_EMIT self->changed();
     };
-    run(this, m_mfaToken ? m_session->verifyMfa(*m_mfaToken, code) : m_session->login(username, password));
+    run(this, m_mfaToken ? m_session->verifyMfa(*m_mfaToken, code)
+                         : m_session->login(username, password));
 }
 
 } // namespace videos

@@ -5,7 +5,6 @@
 #include "api/errors.h"
 #include "app/videos_app.h"
 #include "preferences.h"
-#include "token_store.h"
 
 #include <QJSEngine>
 
@@ -50,20 +49,38 @@ Session *Session::create(QQmlEngine *, QJSEngine *)
 QCoro::Task<void> Session::init()
 {
     if (m_prefs->readable()) {
-        // Read both before either shows: others may look while the token is being opened.
-        const QString user = m_prefs->getString(kUserKey).value_or(QString());
-        std::optional<QString> token;
-        if (const auto stored = m_prefs->getString(kTokenKey)) {
-            token = co_await readStoredToken(*stored);
-        }
-        m_api->token = token;
-        m_username = user;
-        if (signedIn() && co_await checkWithServer() == 401) {
-            co_await _clear();
-        }
+        co_await restore();
     }
     m_ready = true;
     Q_EMIT changed();
+}
+
+QCoro::Task<void> Session::restore()
+{
+    // Read both before either shows: others may look while the token is being opened.
+    const QString user = m_prefs->getString(kUserKey).value_or(QString());
+    std::optional<QString> token;
+    if (const auto stored = m_prefs->getString(kTokenKey)) {
+        const OpenedToken opened = co_await readStoredToken(*stored);
+        if (opened.state == OpenedToken::State::Unavailable) {
+            co_return; // signed out for this run only: the next start tries again
+        }
+        if (opened.state == OpenedToken::State::Gone) {
+            m_prefs->remove(kTokenKey);
+            m_prefs->remove(kUserKey);
+            co_return;
+        }
+        token = opened.token;
+    }
+    // A token this server address may not receive would be refused and cost the sign-in.
+    if (token && !cookieReachesServer()) {
+        co_return;
+    }
+    m_api->token = token;
+    m_username = user;
+    if (signedIn() && co_await checkWithServer() == 401) {
+        co_await _clear();
+    }
 }
 
 QCoro::Task<int> Session::checkWithServer()
@@ -81,14 +98,27 @@ QCoro::Task<int> Session::checkWithServer()
     co_return 0;
 }
 
-QCoro::Task<std::optional<QString>> Session::readStoredToken(QString stored)
+QCoro::Task<OpenedToken> Session::readStoredToken(QString stored)
 {
     if (m_tokens->isProtected(stored)) {
         co_return co_await m_tokens->unprotect(stored);
     }
     // Written in the clear by an earlier installation: use it, and take it off the disk.
     co_await storeToken(stored);
-    co_return stored;
+    co_return OpenedToken{OpenedToken::State::Opened, stored};
+}
+
+bool Session::cookieReachesServer() const
+{
+    return m_api->cookieAllowedFor(m_api->_uri(QString::fromLatin1(kMePath)));
+}
+
+QCoro::Task<bool> Session::remembersSignIn()
+{
+    if (!m_remembers) {
+        m_remembers = co_await m_tokens->present();
+    }
+    co_return *m_remembers;
 }
 
 QCoro::Task<bool> Session::storeToken(QString token)

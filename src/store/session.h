@@ -2,6 +2,7 @@
 
 #include "api/api.h"
 #include "api/json.h"
+#include "token_store.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,7 +17,6 @@ class QJSEngine;
 namespace videos {
 
 class Preferences;
-class TokenStore;
 
 // The outcome of one sign-in step.
 struct LoginResult
@@ -60,6 +60,10 @@ public:
     QCoro::Task<void> logout();
     // The server answered 401: forget the sign-in, silently. Nothing happens when signed out.
     Q_INVOKABLE void expired();
+    // Whether this server address may receive the session cookie (https, or this machine).
+    bool cookieReachesServer() const;
+    // Whether a sign-in here outlasts this run: false where the system has no secret store.
+    QCoro::Task<bool> remembersSignIn();
 
     QCoro::Task<void> _accept(Json answer);
     QCoro::Task<void> _clear();
@@ -68,9 +72,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<void> restore();
     // GET me: refreshes the user name; gives the status of a refusal, else 0.
     QCoro::Task<int> checkWithServer();
-    QCoro::Task<std::optional<QString>> readStoredToken(QString stored);
+    QCoro::Task<OpenedToken> readStoredToken(QString stored);
     // Protects and stores the token; when that is not possible, keeps nothing on disk.
     QCoro::Task<bool> storeToken(QString token);
     QCoro::Task<LoginResult> signIn(QString path, Json body);
@@ -80,6 +85,7 @@ private:
     std::unique_ptr<TokenStore> m_tokens;
     QString m_username;
     bool m_ready = false;
+    std::optional<bool> m_remembers;
 };
 
 } // namespace videos

@@ -22,8 +22,7 @@ struct LaterDeleter
 };
 
 // A keychain job for our entry, owned by the caller.
-template<typename JobType>
-std::unique_ptr<JobType, LaterDeleter> makeJob()
+template <typename JobType> std::unique_ptr<JobType, LaterDeleter> makeJob()
 {
     std::unique_ptr<JobType, LaterDeleter> job(new JobType(kService));
     job->setAutoDelete(false);
@@ -31,18 +30,24 @@ std::unique_ptr<JobType, LaterDeleter> makeJob()
     return job;
 }
 
-// Runs one keychain job to its end; true when it succeeded.
-QCoro::Task<bool> runJob(QKeychain::Job *job)
+// Runs one keychain job to its end and gives its error (NoError when it succeeded).
+QCoro::Task<QKeychain::Error> runJob(QKeychain::Job *job)
 {
     job->setKey(kKey);
     // Started from the event loop, so a job that fails at once cannot finish before we wait.
     QTimer::singleShot(0, job, &QKeychain::Job::start);
     co_await qCoro(job, &QKeychain::Job::finished);
     if (job->error() != QKeychain::NoError) {
-        qCInfo(lcTokenStore).noquote() << "secret store unavailable:" << job->errorString();
-        co_return false;
+        qCInfo(lcTokenStore).noquote() << "secret store:" << job->errorString();
     }
-    co_return true;
+    co_return job->error();
+}
+
+// The store answered, whatever it answered about our entry.
+bool storeAnswered(QKeychain::Error error)
+{
+    return error == QKeychain::NoError || error == QKeychain::EntryNotFound ||
+           error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser;
 }
 
 // The freedesktop Secret Service (GNOME Keyring, KWallet) through QtKeychain. Without a
@@ -54,21 +59,26 @@ public:
     {
         auto job = makeJob<QKeychain::WritePasswordJob>();
         job->setTextData(token);
-        co_return co_await runJob(job.get()) ? std::optional<QString>(kMarker) : std::nullopt;
+        const bool written = co_await runJob(job.get()) == QKeychain::NoError;
+        co_return written ? std::optional<QString>(kMarker) : std::nullopt;
     }
 
     bool isProtected(const QString &stored) const override { return stored == kMarker; }
 
-    QCoro::Task<std::optional<QString>> unprotect(QString stored) override
+    QCoro::Task<OpenedToken> unprotect(QString stored) override
     {
         if (!isProtected(stored)) {
-            co_return std::nullopt;
+            co_return OpenedToken{OpenedToken::State::Gone, {}};
         }
         auto job = makeJob<QKeychain::ReadPasswordJob>();
-        if (!co_await runJob(job.get())) {
-            co_return std::nullopt;
+        switch (co_await runJob(job.get())) {
+        case QKeychain::NoError:
+            co_return OpenedToken{OpenedToken::State::Opened, job->textData()};
+        case QKeychain::EntryNotFound:
+            co_return OpenedToken{OpenedToken::State::Gone, {}};
+        default:
+            co_return OpenedToken{OpenedToken::State::Unavailable, {}};
         }
-        co_return job->textData();
     }
 
     QCoro::Task<void> discard(QString stored) override
@@ -78,10 +88,108 @@ public:
             co_await runJob(job.get());
         }
     }
+
+    QCoro::Task<bool> present() override
+    {
+        auto job = makeJob<QKeychain::ReadPasswordJob>();
+        co_return storeAnswered(co_await runJob(job.get()));
+    }
+};
+
+// Gives `task`'s result, or none when it has not come within `limit`; the task then runs
+// on, unwatched.
+template <typename T>
+QCoro::Task<std::optional<T>> within(QCoro::Task<T> task, std::chrono::milliseconds limit)
+{
+    auto result = std::make_shared<std::optional<T>>();
+    auto wake = std::make_shared<QTimer>();
+    wake->setSingleShot(true);
+    [](QCoro::Task<T> inner, std::shared_ptr<std::optional<T>> out,
+       std::weak_ptr<QTimer> waiter) -> QCoro::Task<> {
+        try {
+            *out = co_await std::move(inner);
+        } catch (...) {
+            // Counts as no answer.
+        }
+        if (const auto timer = waiter.lock()) {
+            timer->start(0);
+        }
+    }(std::move(task), result, wake);
+    if (!*result) {
+        wake->start(limit);
+        co_await qCoro(wake.get(), &QTimer::timeout);
+    }
+    co_return *result;
+}
+
+// A call on `store` that keeps the store alive until the call ends.
+template <typename T>
+QCoro::Task<T> holding([[maybe_unused]] std::shared_ptr<TokenStore> store, QCoro::Task<T> call)
+{
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<void> holding([[maybe_unused]] std::shared_ptr<TokenStore> store,
+                          QCoro::Task<void> call)
+{
+    co_await std::move(call);
+}
+
+QCoro::Task<bool> finished(QCoro::Task<void> call)
+{
+    co_await std::move(call);
+    co_return true;
+}
+
+class BoundedTokenStore final : public TokenStore
+{
+public:
+    BoundedTokenStore(std::unique_ptr<TokenStore> inner, std::chrono::milliseconds limit)
+        : m_inner(std::move(inner)), m_limit(limit)
+    {
+    }
+
+    QCoro::Task<std::optional<QString>> protect(QString token) override
+    {
+        co_return (co_await within(holding(m_inner, m_inner->protect(token)), m_limit))
+            .value_or(std::nullopt);
+    }
+
+    bool isProtected(const QString &stored) const override { return m_inner->isProtected(stored); }
+
+    QCoro::Task<OpenedToken> unprotect(QString stored) override
+    {
+        co_return (co_await within(holding(m_inner, m_inner->unprotect(stored)), m_limit))
+            .value_or(OpenedToken{});
+    }
+
+    QCoro::Task<void> discard(QString stored) override
+    {
+        co_await within(finished(holding(m_inner, m_inner->discard(stored))), m_limit);
+    }
+
+    QCoro::Task<bool> present() override
+    {
+        co_return (co_await within(holding(m_inner, m_inner->present()), m_limit)).value_or(true);
+    }
+
+private:
+    // Shared with calls still running after they were given up.
+    std::shared_ptr<TokenStore> m_inner;
+    std::chrono::milliseconds m_limit;
 };
 
 } // namespace
 
-std::unique_ptr<TokenStore> systemTokenStore() { return std::make_unique<KeychainTokenStore>(); }
+std::unique_ptr<TokenStore> boundedTokenStore(std::unique_ptr<TokenStore> inner,
+                                              std::chrono::milliseconds limit)
+{
+    return std::make_unique<BoundedTokenStore>(std::move(inner), limit);
+}
+
+std::unique_ptr<TokenStore> systemTokenStore()
+{
+    return boundedTokenStore(std::make_unique<KeychainTokenStore>(), kSecretStoreTimeout);
+}
 
 } // namespace videos
