@@ -6,6 +6,8 @@
 #include "app/navigator.h"
 #include "i18n/i18n.h"
 
+#include <QPointer>
+
 namespace videos {
 
 namespace {
@@ -23,8 +25,9 @@ QCoro::Task<Json> legalStatus(Api *api)
     co_return co_await api->get(QString::fromLatin1("/legal/api/status"), query);
 }
 
-QCoro::Task<bool> ensureRules(Api *api, bool social)
+QCoro::Task<bool> ensureRules(const QObject *context, Api *api, bool social)
 {
+    const QPointer<const QObject> asking(context);
     Json status;
     try {
         status = co_await legalStatus(api);
@@ -36,15 +39,21 @@ QCoro::Task<bool> ensureRules(Api *api, bool social)
     if (!platformNeeded && !socialNeeded) {
         co_return true;
     }
+    if (!asking) {
+        co_return false;
+    }
     const std::string text = status.dump(-1, ' ', false, Json::error_handler_t::replace);
     const QVariantMap properties{{QString::fromLatin1("status"), QString::fromStdString(text)},
                                  {QString::fromLatin1("platformNeeded"), platformNeeded},
                                  {QString::fromLatin1("socialNeeded"), socialNeeded}};
-    const QVariant answer =
-        co_await Navigator::instance().open(QString::fromLatin1("legal/RulesScreen.qml"), properties);
-    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+    const QVariant answer = co_await Navigator::instance().open(
+        QString::fromLatin1("legal/RulesScreen.qml"), properties);
+    co_return answer.typeId() == QMetaType::Bool &&answer.toBool();
 }
 
-bool isRulesError(const ApiException &error) { return error.code() == QLatin1String("accept_rules"); }
+bool isRulesError(const ApiException &error)
+{
+    return error.code() == QLatin1String("accept_rules");
+}
 
 } // namespace videos

@@ -4,6 +4,8 @@
 
 #include <QCoroTask>
 
+class QObject;
+
 namespace videos {
 
 class Api;
@@ -14,7 +16,8 @@ QCoro::Task<Json> legalStatus(Api *api);
 
 // Asks for the rules the user still has to accept (the posting rules only with `social`).
 // True when the caller may go on: accepted now or before, or the status could not be had.
-QCoro::Task<bool> ensureRules(Api *api, bool social = true);
+// False, with nothing shown, when `context` (the asking page) is gone by then.
+QCoro::Task<bool> ensureRules(const QObject *context, Api *api, bool social = true);
 
 // The server refused an action because the rules are not accepted.
 bool isRulesError(const ApiException &error);

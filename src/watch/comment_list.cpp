@@ -8,7 +8,10 @@
 
 namespace videos {
 
-CommentList::CommentList(QObject *parent) : QAbstractListModel(parent)
+CommentList::CommentList(QObject *parent) : CommentList(&Session::instance(), parent) {}
+
+CommentList::CommentList(Session *session, QObject *parent)
+    : QAbstractListModel(parent), m_session(session)
 {
     const auto refreshAll = [this] {
         if (!m_rows.isEmpty()) {
@@ -16,11 +19,14 @@ CommentList::CommentList(QObject *parent) : QAbstractListModel(parent)
         }
     };
     // The Report button follows who is signed in; times follow the language.
-    connect(&Session::instance(), &Session::changed, this, refreshAll);
+    connect(m_session, &Session::changed, this, refreshAll);
     connect(&I18n::instance(), &I18n::appLangChanged, this, refreshAll);
 }
 
-int CommentList::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int CommentList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 QVariant CommentList::data(const QModelIndex &index, int role) const
 {
@@ -30,26 +36,39 @@ QVariant CommentList::data(const QModelIndex &index, int role) const
     const Row &row = m_rows.at(index.row());
     const Comment &c = *row.comment;
     switch (role) {
-    case IdRole: return c.id;
-    case NameRole: return c.name;
-    case OwnerRole: return c.owner;
-    case TextRole: return c.text;
-    case PinnedRole: return c.pinned;
-    case AgoRole: return vformat::ago(c.createdAt);
-    case DepthRole: return row.depth;
-    case AvatarInitialRole: return vformat::initial(c.name);
-    // Also when nobody is signed in: the gate asks for a sign-in first.
-    case CanReportRole: return c.owner != Session::instance().username();
-    case CommentRole: return QVariant::fromValue(c);
-    default: return {};
+    case IdRole:
+        return c.id;
+    case NameRole:
+        return c.name;
+    case OwnerRole:
+        return c.owner;
+    case TextRole:
+        return c.text;
+    case PinnedRole:
+        return c.pinned;
+    case AgoRole:
+        return vformat::ago(c.createdAt);
+    case DepthRole:
+        return row.depth;
+    case AvatarInitialRole:
+        return vformat::initial(c.name);
+    // Also when nobody is signed in (then even an ownerless live-chat line): the gate asks
+    // for a sign-in first.
+    case CanReportRole:
+        return !m_session->signedIn() || c.owner != m_session->username();
+    case CommentRole:
+        return QVariant::fromValue(c);
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> CommentList::roleNames() const
 {
-    return {{IdRole, "commentId"},   {NameRole, "name"},       {OwnerRole, "owner"},
-            {TextRole, "text"},      {PinnedRole, "pinned"},   {AgoRole, "ago"},
-            {DepthRole, "depth"},    {AvatarInitialRole, "avatarInitial"},
+    return {{IdRole, "commentId"},        {NameRole, "name"},
+            {OwnerRole, "owner"},         {TextRole, "text"},
+            {PinnedRole, "pinned"},       {AgoRole, "ago"},
+            {DepthRole, "depth"},         {AvatarInitialRole, "avatarInitial"},
             {CanReportRole, "canReport"}, {CommentRole, "comment"}};
 }
 
@@ -102,7 +121,8 @@ void CommentList::mergeLiveChat(const QList<LiveChat> &lines)
 
 QVariant CommentList::commentAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? QVariant::fromValue(*m_rows.at(row).comment) : QVariant();
+    return row >= 0 && row < m_rows.size() ? QVariant::fromValue(*m_rows.at(row).comment)
+                                           : QVariant();
 }
 
 void CommentList::change(const std::function<void()> &edit)
@@ -125,7 +145,8 @@ void CommentList::flatten(const QList<Comment> &comments, int depth)
 
 bool CommentList::contains(qint64 id) const
 {
-    return std::any_of(m_comments.cbegin(), m_comments.cend(), [id](const Comment &c) { return c.id == id; });
+    return std::any_of(m_comments.cbegin(), m_comments.cend(),
+                       [id](const Comment &c) { return c.id == id; });
 }
 
 } // namespace videos

@@ -9,6 +9,8 @@
 
 namespace videos {
 
+class Session;
+
 // The watch page's comments as a tree, and the rows that draw it: every comment followed
 // by its replies, depth first, each row knowing its depth.
 class CommentList : public QAbstractListModel
@@ -34,6 +36,7 @@ public:
     Q_ENUM(Role)
 
     explicit CommentList(QObject *parent = nullptr);
+    CommentList(Session *session, QObject *parent);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -64,6 +67,7 @@ private:
     void flatten(const QList<Comment> &comments, int depth);
     bool contains(qint64 id) const;
 
+    Session *m_session;
     QList<Comment> m_comments;
     QList<Row> m_rows;
 };

@@ -147,7 +147,7 @@ QCoro::Task<> WatchScreen::needsLogin(Action action)
         Session::instance().expired();
     }
     if (isRulesError(*refusal)) {
-        const bool accepted = co_await ensureRules(m_service->api());
+        const bool accepted = co_await ensureRules(this, m_service->api());
         if (self && accepted) {
             show(t(QStringLiteral("Thank you. Please try again.")));
         }

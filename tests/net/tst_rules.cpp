@@ -21,7 +21,10 @@ using testing::LoopbackServer;
 
 namespace {
 
-HttpResponse json(int status, const QByteArray &body) { return HttpResponse{status, body, "application/json", {}, false}; }
+HttpResponse json(int status, const QByteArray &body)
+{
+    return HttpResponse{status, body, "application/json", {}, false};
+}
 
 // Answers every screen the Navigator is asked to open, and remembers what was asked.
 struct ScreenAnswerer
@@ -29,15 +32,15 @@ struct ScreenAnswerer
     explicit ScreenAnswerer(QVariant answer)
     {
         Navigator::instance().attachStack(); // this stands in for the window's stack
-        connection = QObject::connect(&Navigator::instance(), &Navigator::pushRequested,
-                                      [this, answer](int id, const QString &screen, const QVariantMap &properties) {
-                                          screens.append(screen);
-                                          lastProperties = properties;
-                                          // After the opener has started waiting for it.
-                                          QTimer::singleShot(0, [id, answer] {
-                                              Navigator::instance().screenClosed(id, answer);
-                                          });
-                                      });
+        connection = QObject::connect(
+            &Navigator::instance(), &Navigator::pushRequested,
+            [this, answer](int id, const QString &screen, const QVariantMap &properties) {
+                screens.append(screen);
+                lastProperties = properties;
+                // After the opener has started waiting for it.
+                QTimer::singleShot(
+                    0, [id, answer] { Navigator::instance().screenClosed(id, answer); });
+            });
     }
     ~ScreenAnswerer() { QObject::disconnect(connection); }
 
@@ -54,6 +57,7 @@ class TstRules : public QObject
 private Q_SLOTS:
     void ensureRules_data();
     void ensureRules();
+    void pageGoneBeforeTheStatusCame();
     void isRulesError_data();
     void isRulesError();
     void ready_data();
@@ -78,22 +82,29 @@ void TstRules::ensureRules_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("social");
     QTest::addColumn<QVariant>("answer"); // what the screen closes with
-    QTest::addColumn<QString>("asked");   // "": no screen; else which rules: "platform", "social", "both"
+    QTest::addColumn<QString>(
+        "asked"); // "": no screen; else which rules: "platform", "social", "both"
     QTest::addColumn<bool>("result");
 
     const QByteArray platformOnly = R"({"platform":{"accepted":true}})";
     const QByteArray none = R"({"platform":{"accepted":false},"social":{"accepted":"true"}})";
     const QByteArray all = R"({"platform":{"accepted":true},"social":{"accepted":true}})";
-    QTest::newRow("status fails") << 500 << QByteArray("{}") << true << QVariant(true) << "" << true;
+    QTest::newRow("status fails") << 500 << QByteArray("{}") << true << QVariant(true) << ""
+                                  << true;
     QTest::newRow("unreachable") << 0 << QByteArray() << true << QVariant(true) << "" << true;
     QTest::newRow("all accepted") << 200 << all << true << QVariant(false) << "" << true;
-    QTest::newRow("social missing, posting") << 200 << platformOnly << true << QVariant(true) << "social" << true;
-    QTest::newRow("start-up check never asks social") << 200 << platformOnly << false << QVariant(false) << ""
-                                                      << true;
-    QTest::newRow("start-up check, platform") << 200 << none << false << QVariant(true) << "platform" << true;
-    QTest::newRow("text true is not accepted") << 200 << none << true << QVariant(true) << "both" << true;
-    QTest::newRow("not now") << 200 << QByteArray("{}") << true << QVariant(false) << "both" << false;
-    QTest::newRow("back action") << 200 << QByteArray("{}") << true << QVariant() << "both" << false;
+    QTest::newRow("social missing, posting")
+        << 200 << platformOnly << true << QVariant(true) << "social" << true;
+    QTest::newRow("start-up check never asks social")
+        << 200 << platformOnly << false << QVariant(false) << "" << true;
+    QTest::newRow("start-up check, platform")
+        << 200 << none << false << QVariant(true) << "platform" << true;
+    QTest::newRow("text true is not accepted")
+        << 200 << none << true << QVariant(true) << "both" << true;
+    QTest::newRow("not now") << 200 << QByteArray("{}") << true << QVariant(false) << "both"
+                             << false;
+    QTest::newRow("back action") << 200 << QByteArray("{}") << true << QVariant() << "both"
+                                 << false;
 }
 
 void TstRules::ensureRules()
@@ -113,20 +124,39 @@ void TstRules::ensureRules()
     }
     ScreenAnswerer screens(answer);
 
-    QCOMPARE(testing::await(videos::ensureRules(&api, social)), result);
+    QObject page;
+    QCOMPARE(testing::await(videos::ensureRules(&page, &api, social)), result);
 
     if (server) {
         QCOMPARE(server->requests.size(), 1);
         QCOMPARE(server->requests.first().rawPath, QByteArray("/legal/api/status"));
         QCOMPARE(server->requests.first().query, (QList<QPair<QString, QString>>{{"lang", "en"}}));
     }
-    QCOMPARE(screens.screens, asked.isEmpty() ? QStringList() : QStringList{QStringLiteral("legal/RulesScreen.qml")});
+    QCOMPARE(screens.screens, asked.isEmpty()
+                                  ? QStringList()
+                                  : QStringList{QStringLiteral("legal/RulesScreen.qml")});
     if (!asked.isEmpty()) {
         QCOMPARE(screens.lastProperties.value("platformNeeded").toBool(), asked != "social");
         QCOMPARE(screens.lastProperties.value("socialNeeded").toBool(), asked != "platform");
         QCOMPARE(parseJsonObject(screens.lastProperties.value("status").toString().toUtf8()).dump(),
                  parseJsonObject(body).dump());
     }
+}
+
+void TstRules::pageGoneBeforeTheStatusCame()
+{
+    LoopbackServer server;
+    server.respondWith(json(200, "{}"));
+    Api api(server.baseUrl(), &m_client);
+    ScreenAnswerer screens(QVariant(true));
+    auto page = std::make_unique<QObject>();
+
+    QCoro::Task<bool> asking = videos::ensureRules(page.get(), &api);
+    page.reset(); // the user left the page while the status was on its way
+
+    QCOMPARE(testing::await(std::move(asking)), false);
+    QCOMPARE(server.requests.size(), 1);
+    QVERIFY(screens.screens.isEmpty());
 }
 
 void TstRules::isRulesError_data()
@@ -188,17 +218,21 @@ void TstRules::titleAndIntro_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("intro");
 
-    const QString first = "Before you continue, please read the rules that apply to everyone on this platform.";
-    QTest::newRow("changed") << true << QByteArray(R"({"platform":{"reason":"changed"}})")
-                             << "Please read and accept our rules"
-                             << "Our rules have been updated. Please read them and accept to continue.";
-    QTest::newRow("reminder") << true << QByteArray(R"({"platform":{"reason":"reminder"}})")
-                              << "Please read and accept our rules"
-                              << "Every three months we remind everyone of the platform's rules, as the law "
-                                 "requires. Please read and accept to continue.";
+    const QString first =
+        "Before you continue, please read the rules that apply to everyone on this platform.";
+    QTest::newRow("changed")
+        << true << QByteArray(R"({"platform":{"reason":"changed"}})")
+        << "Please read and accept our rules"
+        << "Our rules have been updated. Please read them and accept to continue.";
+    QTest::newRow("reminder")
+        << true << QByteArray(R"({"platform":{"reason":"reminder"}})")
+        << "Please read and accept our rules"
+        << "Every three months we remind everyone of the platform's rules, as the law "
+           "requires. Please read and accept to continue.";
     QTest::newRow("first") << true << QByteArray(R"({"platform":{"reason":"first"}})")
                            << "Please read and accept our rules" << first;
-    QTest::newRow("no platform object") << true << QByteArray("{}") << "Please read and accept our rules" << first;
+    QTest::newRow("no platform object")
+        << true << QByteArray("{}") << "Please read and accept our rules" << first;
     QTest::newRow("posting only") << false << QByteArray("{}") << "Before you post" << first;
 }
 
@@ -221,7 +255,8 @@ void TstRules::contentOfTheStatus()
 {
     Api api(QStringLiteral("http://127.0.0.1:9"), &m_client);
     RulesController screen(&api);
-    screen.setStatus(QString::fromUtf8(R"({"platform":{"points":["Be kind",7],"accept_text":"I agree"},
+    screen.setStatus(
+        QString::fromUtf8(R"({"platform":{"points":["Be kind",7],"accept_text":"I agree"},
                                           "social":{"points":"not a list","accept_text":"I will post well"}})"));
     QCOMPARE(screen.platformPoints(), (QStringList{"Be kind", "7"}));
     QCOMPARE(screen.socialPoints(), QStringList());
@@ -238,12 +273,16 @@ void TstRules::legalPages_data()
 
     const QByteArray links = R"j({"links":{"guidelines":"/legal/guidelines","terms":"legal/terms",
         "privacy":"https://policies.example/privacy","grievance":"javascript:alert(1)"}})j";
-    QTest::newRow("site path") << links << "guidelines" << "http://127.0.0.1:9/legal/guidelines";
-    QTest::newRow("path without slash") << links << "terms" << "http://127.0.0.1:9/legal/terms";
-    QTest::newRow("full address") << links << "privacy" << "https://policies.example/privacy";
+    QTest::newRow("site path") << links << "guidelines"
+                               << "http://127.0.0.1:9/legal/guidelines";
+    QTest::newRow("path without slash") << links << "terms"
+                                        << "http://127.0.0.1:9/legal/terms";
+    QTest::newRow("full address") << links << "privacy"
+                                  << "https://policies.example/privacy";
     QTest::newRow("other scheme stays on the site") << links << "grievance"
                                                     << "http://127.0.0.1:9/javascript:alert(1)";
-    QTest::newRow("no links: guidelines") << QByteArray("{}") << "privacy" << "http://127.0.0.1:9/legal/guidelines";
+    QTest::newRow("no links: guidelines") << QByteArray("{}") << "privacy"
+                                          << "http://127.0.0.1:9/legal/guidelines";
     QTest::newRow("no links, grievance") << QByteArray("{}") << "grievance"
                                          << "http://127.0.0.1:9/legal/guidelines";
 }
@@ -298,8 +337,8 @@ void TstRules::accept_data()
 {
     QTest::addColumn<bool>("platformNeeded");
     QTest::addColumn<bool>("socialNeeded");
-    QTest::addColumn<int>("failAt");      // 1-based request that fails; 0: none
-    QTest::addColumn<int>("failStatus");  // 0: the connection drops
+    QTest::addColumn<int>("failAt");       // 1-based request that fails; 0: none
+    QTest::addColumn<int>("failStatus");   // 0: the connection drops
     QTest::addColumn<QStringList>("sent"); // the kinds that reached the server, in order
     QTest::addColumn<QString>("error");
 
@@ -307,11 +346,12 @@ void TstRules::accept_data()
     QTest::newRow("both") << true << true << 0 << 0 << both << "";
     QTest::newRow("social only") << false << true << 0 << 0 << QStringList{"social"} << "";
     QTest::newRow("platform only") << true << false << 0 << 0 << QStringList{"platform"} << "";
-    QTest::newRow("server refuses the second") << true << true << 2 << 400 << both << "Unknown kind of rules.";
-    QTest::newRow("server refuses the first") << true << true << 1 << 500 << QStringList{"platform"}
-                                              << "Unknown kind of rules.";
-    QTest::newRow("connection drops") << true << true << 1 << 0 << QStringList{"platform"}
-                                      << "Something went wrong — try again.";
+    QTest::newRow("server refuses the second")
+        << true << true << 2 << 400 << both << "Unknown kind of rules.";
+    QTest::newRow("server refuses the first")
+        << true << true << 1 << 500 << QStringList{"platform"} << "Unknown kind of rules.";
+    QTest::newRow("connection drops")
+        << true << true << 1 << 0 << QStringList{"platform"} << "Something went wrong — try again.";
 }
 
 void TstRules::accept()
