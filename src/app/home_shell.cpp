@@ -1,9 +1,9 @@
 #include "home_shell.h"
 
 #include "api/videos_service.h"
-#include "i18n/i18n.h"
 #include "app/navigator.h"
 #include "app/videos_app.h"
+#include "i18n/i18n.h"
 #include "legal/vesk_legal.h"
 #include "store/session.h"
 
@@ -21,20 +21,22 @@ struct Tab
 
 // Created once for the run: the five tabs and their icons.
 constexpr Tab kTabs[] = {
-    {"Home", "home"},
-    {"Trending", "local_fire_department"},
-    {"Shorts", "bolt"},
-    {"Subscriptions", "subscriptions"},
+    {"Home", "home"},         {"Trending", "local_fire_department"},
+    {"Shorts", "bolt"},       {"Subscriptions", "subscriptions"},
     {"You", "video_library"},
 };
 
 } // namespace
 
-HomeShell::HomeShell(QObject *parent) : HomeShell(VideosApp::instance().videos(), parent) {}
-
-HomeShell::HomeShell(VideosService *service, QObject *parent) : QObject(parent), m_service(service)
+HomeShell::HomeShell(QObject *parent)
+    : HomeShell(VideosApp::instance().videos(), &Session::instance(), parent)
 {
-    connect(&Session::instance(), &Session::changed, this, &HomeShell::sessionChanged);
+}
+
+HomeShell::HomeShell(VideosService *service, Session *session, QObject *parent)
+    : QObject(parent), m_service(service), m_session(session)
+{
+    connect(m_session, &Session::changed, this, &HomeShell::sessionChanged);
 }
 
 QStringList HomeShell::tabLabels() const
@@ -63,13 +65,15 @@ QString HomeShell::badgeText(int unread)
     return unread > 9 ? QStringLiteral("9+") : QString::number(unread);
 }
 
-void HomeShell::componentComplete() { sessionChanged(); }
+void HomeShell::componentComplete()
+{
+    sessionChanged();
+}
 
 void HomeShell::sessionChanged()
 {
-    const Session &session = Session::instance();
     const std::optional<QString> user =
-        session.signedIn() ? std::optional<QString>(session.username()) : std::nullopt;
+        m_session->signedIn() ? std::optional<QString>(m_session->username()) : std::nullopt;
     if (m_checked && user == m_lastUser) {
         return;
     }
@@ -88,14 +92,16 @@ void HomeShell::setUnread(int unread)
 
 QCoro::Task<> HomeShell::checkNotifications()
 {
-    if (!Session::instance().signedIn()) {
+    if (!m_session->signedIn()) {
         setUnread(0);
         co_return;
     }
     QPointer<HomeShell> self(this);
+    const QString user = m_session->username();
     try {
         const Notifications answer = co_await m_service->notifications();
-        if (self && Session::instance().signedIn()) {
+        // A late answer for someone who is no longer signed in is not this user's count.
+        if (self && m_session->signedIn() && m_session->username() == user) {
             setUnread(int(std::clamp<qint64>(answer.unread, 0, 1'000'000)));
         }
     } catch (const std::exception &) {
@@ -117,7 +123,10 @@ void HomeShell::select(int index)
     }
 }
 
-void HomeShell::openNotifications() { notificationsThenClear(); }
+void HomeShell::openNotifications()
+{
+    notificationsThenClear();
+}
 
 QCoro::Task<> HomeShell::notificationsThenClear()
 {
@@ -129,18 +138,27 @@ QCoro::Task<> HomeShell::notificationsThenClear()
     }
 }
 
-void HomeShell::openSearch() { Navigator::instance().push(QStringLiteral("screens/SearchScreen.qml")); }
+void HomeShell::openSearch()
+{
+    Navigator::instance().push(QStringLiteral("screens/SearchScreen.qml"));
+}
 
-void HomeShell::signIn() { Navigator::instance().push(QStringLiteral("screens/LoginScreen.qml")); }
+void HomeShell::signIn()
+{
+    Navigator::instance().push(QStringLiteral("screens/LoginScreen.qml"));
+}
 
-void HomeShell::upload(const QString &screen) { uploadSignedIn(screen); }
+void HomeShell::upload(const QString &screen)
+{
+    uploadSignedIn(screen);
+}
 
 QCoro::Task<> HomeShell::uploadSignedIn(QString screen)
 {
     QPointer<HomeShell> self(this);
-    if (!Session::instance().signedIn()) {
+    if (!m_session->signedIn()) {
         co_await Navigator::instance().open(QStringLiteral("screens/LoginScreen.qml"));
-        if (!self || !Session::instance().signedIn()) {
+        if (!self || !m_session->signedIn()) {
             co_return;
         }
     }
@@ -150,8 +168,8 @@ QCoro::Task<> HomeShell::uploadSignedIn(QString screen)
 
 void HomeShell::firstFrameShown()
 {
-    if (Session::instance().signedIn()) {
-        ensureRules(Session::instance().api(), false);
+    if (m_session->signedIn()) {
+        ensureRules(this, m_session->api(), false);
     }
 }
 

@@ -7,6 +7,7 @@
 
 namespace videos {
 
+class Session;
 class VideosService;
 
 // The main window's frame: the selected tab, the unread count and its badge, and the
@@ -26,7 +27,7 @@ public:
     static constexpr int kLibraryTab = 4;
 
     explicit HomeShell(QObject *parent = nullptr);
-    HomeShell(VideosService *service, QObject *parent);
+    HomeShell(VideosService *service, Session *session, QObject *parent);
 
     int selectedTab() const { return m_selected; }
     int unread() const { return m_unread; }
@@ -64,6 +65,7 @@ private:
     QCoro::Task<> uploadSignedIn(QString screen);
 
     VideosService *m_service;
+    Session *m_session;
     int m_selected = 0;
     int m_unread = 0;
     std::optional<QString> m_lastUser;

@@ -1,10 +1,10 @@
 #include "feed_screen.h"
 
+#include "api/coerce.h"
 #include "api/errors.h"
 #include "api/videos_service.h"
 #include "app/navigator.h"
 #include "app/videos_app.h"
-#include "api/coerce.h"
 #include "i18n/i18n.h"
 #include "store/session.h"
 
@@ -12,14 +12,16 @@
 
 namespace videos {
 
-namespace {
-} // namespace
+FeedScreen::FeedScreen(QObject *parent)
+    : FeedScreen(VideosApp::instance().videos(), &Session::instance(), parent)
+{
+}
 
-FeedScreen::FeedScreen(QObject *parent) : FeedScreen(VideosApp::instance().videos(), parent) {}
-
-FeedScreen::FeedScreen(VideosService *service, QObject *parent) : QObject(parent), m_service(service)
+FeedScreen::FeedScreen(VideosService *service, Session *session, QObject *parent)
+    : QObject(parent), m_service(service), m_session(session)
 {
     connect(&I18n::instance(), &I18n::appLangChanged, this, &FeedScreen::stateChanged);
+    connect(m_session, &Session::changed, this, &FeedScreen::sessionChanged);
 }
 
 void FeedScreen::setTab(const QString &tab)
@@ -93,25 +95,30 @@ QString FeedScreen::emptyIcon() const
 
 void FeedScreen::componentComplete()
 {
-    connect(&Session::instance(), &Session::changed, this, &FeedScreen::sessionChanged);
-    if (Session::instance().ready()) {
+    m_complete = true;
+    if (m_session->ready()) {
         start();
     }
 }
 
+std::optional<QString> FeedScreen::signedInUser() const
+{
+    return m_session->signedIn() ? std::optional<QString>(m_session->username()) : std::nullopt;
+}
+
 void FeedScreen::sessionChanged()
 {
-    const Session &session = Session::instance();
-    if (!session.ready()) {
+    if (!m_session->ready()) {
         return;
     }
     if (!m_started) {
-        start();
+        if (m_complete) {
+            start();
+        }
         return;
     }
     // Another user (or none) sees another list.
-    const std::optional<QString> user = session.signedIn() ? std::optional<QString>(session.username()) : std::nullopt;
-    if (user != m_user) {
+    if (signedInUser() != m_user) {
         reload();
     }
 }
@@ -130,8 +137,7 @@ void FeedScreen::start()
 
 void FeedScreen::reload()
 {
-    const Session &session = Session::instance();
-    m_user = session.signedIn() ? std::optional<QString>(session.username()) : std::nullopt;
+    m_user = signedInUser();
     ++m_generation;
     m_items.clear();
     m_page = 0;
@@ -155,13 +161,17 @@ void FeedScreen::chooseCategory(const QString &value)
     reload();
 }
 
-void FeedScreen::signIn() { signInThenReload(); }
+void FeedScreen::signIn()
+{
+    signInThenReload();
+}
 
 QCoro::Task<> FeedScreen::signInThenReload()
 {
     QPointer<FeedScreen> self(this);
     co_await Navigator::instance().open(QStringLiteral("screens/LoginScreen.qml"));
-    if (self && Session::instance().signedIn()) {
+    // The sign-in itself may have reloaded the list for this user already.
+    if (self && m_session->signedIn() && signedInUser() != m_user) {
         reload();
     }
 }
@@ -186,10 +196,16 @@ QCoro::Task<> FeedScreen::fetch()
     if (!self) {
         co_return;
     }
+    const bool current = generation == m_generation;
     if (unauthorized) {
-        Session::instance().expired();
+        // This list shows the sign-in prompt (or keeps its cards) rather than reloading
+        // itself as a guest when the sign-in it was loaded for is dropped.
+        if (current) {
+            m_user.reset();
+        }
+        m_session->expired();
     }
-    if (generation != m_generation) {
+    if (!current) {
         co_return; // a reload started a new list meanwhile
     }
     if (page) {

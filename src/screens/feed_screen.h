@@ -10,6 +10,7 @@
 
 namespace videos {
 
+class Session;
 class VideosService;
 
 // One server feed as an endless list of cards: paging, category chips, refresh, and
@@ -21,7 +22,8 @@ class FeedScreen : public QObject, public QQmlParserStatus
     QML_NAMED_ELEMENT(FeedController)
     Q_PROPERTY(QString tab READ tab WRITE setTab NOTIFY argumentsChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY argumentsChanged)
-    Q_PROPERTY(bool showCategories READ showCategories WRITE setShowCategories NOTIFY argumentsChanged)
+    Q_PROPERTY(
+        bool showCategories READ showCategories WRITE setShowCategories NOTIFY argumentsChanged)
     Q_PROPERTY(videos::VideoCardModel *items READ items CONSTANT)
     Q_PROPERTY(QStringList categories READ categories NOTIFY categoriesChanged)
     Q_PROPERTY(QString category READ category NOTIFY stateChanged)
@@ -41,7 +43,7 @@ public:
     static constexpr double kPagingMargin = 600;
 
     explicit FeedScreen(QObject *parent = nullptr);
-    FeedScreen(VideosService *service, QObject *parent);
+    FeedScreen(VideosService *service, Session *session, QObject *parent);
 
     QString tab() const { return m_tab; }
     void setTab(const QString &tab);
@@ -86,11 +88,15 @@ private:
     QCoro::Task<> signInThenReload();
     void sessionChanged();
 
+    std::optional<QString> signedInUser() const;
+
     VideosService *m_service;
+    Session *m_session;
     VideoCardModel m_items;
     QString m_tab = QStringLiteral("home");
     QString m_query;
     bool m_showCategories = false;
+    bool m_complete = false; // QML has set the arguments
     bool m_started = false;
     QStringList m_categories;
     QString m_category;
@@ -100,7 +106,7 @@ private:
     QString m_error;
     std::optional<QString> m_emptyReason;
     bool m_needsLogin = false;
-    int m_generation = 0; // bumps on reload, so a late page of an older list is dropped
+    int m_generation = 0;          // bumps on reload, so a late page of an older list is dropped
     std::optional<QString> m_user; // who the list was loaded for
 };
 

@@ -2,12 +2,19 @@
 #include "api/api.h"
 #include "api/videos_service.h"
 #include "app/home_shell.h"
+#include "await.h"
+#include "fake_token_store.h"
 #include "i18n/i18n.h"
 #include "loopback_server.h"
 #include "screens/feed_screen.h"
+#include "store/preferences.h"
+#include "store/session.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace videos;
@@ -24,6 +31,14 @@ QByteArray page(int firstId, int count, bool more, const char *extra = "")
         items += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(firstId + i) + R"(,"title":"t"})";
     }
     return "{\"items\":[" + items + "],\"has_more\":" + (more ? "true" : "false") + extra + "}";
+}
+
+HttpResponse json(int status, const QByteArray &body) { return HttpResponse{status, body, "application/json", {}, false}; }
+
+// A sign-in answer for `user`, whose token is "tok-" followed by the name.
+Json signInAnswer(const char *user)
+{
+    return Json{{"token", std::string("tok-") + user}, {"user", {{"username", user}}}};
 }
 
 QString queryValue(const HttpRequest &r, const QString &key)
@@ -51,31 +66,54 @@ private Q_SLOTS:
     void chipsReloadFromTheStart();
     void emptyTexts_data();
     void emptyTexts();
+    void expiredSignInKeepsWhatIsShown_data();
+    void expiredSignInKeepsWhatIsShown();
     void shellBadgeAndWidth_data();
     void shellBadgeAndWidth();
+    void lateBadgeOfThePreviousUser();
 
 private:
     // Waits until the feed has no request in flight.
     bool settle(FeedScreen &feed) { return QTest::qWaitFor([&] { return !feed.loading(); }, 5000); }
 
+    int feedRequests() const
+    {
+        return int(std::count_if(m_server->requests.cbegin(), m_server->requests.cend(),
+                                 [](const HttpRequest &r) { return r.rawPath.endsWith("/feed"); }));
+    }
+    void makeClient(const QString &base)
+    {
+        m_api = std::make_unique<Api>(base, &m_client);
+        m_service = std::make_unique<VideosService>(m_api.get());
+        m_session = std::make_unique<Session>(m_api.get(), m_prefs.get(),
+                                              std::make_unique<testing::FakeTokenStore>(&m_secrets));
+        testing::await(m_session->init()); // nothing stored: ready, signed out
+    }
+
     QNetworkAccessManager m_client;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_prefs;
+    QHash<QString, QString> m_secrets;
     std::unique_ptr<LoopbackServer> m_server;
     std::unique_ptr<Api> m_api;
     std::unique_ptr<VideosService> m_service;
+    std::unique_ptr<Session> m_session;
 };
 
 void TstFeedScreen::init()
 {
+    m_session.reset();
+    QFile::remove(m_dir.filePath(QStringLiteral("settings.ini")));
+    m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("settings.ini")));
     m_server = std::make_unique<LoopbackServer>();
-    m_api = std::make_unique<Api>(m_server->baseUrl(), &m_client);
-    m_service = std::make_unique<VideosService>(m_api.get());
+    makeClient(m_server->baseUrl());
     I18n::instance().setLang(QStringLiteral("en"));
 }
 
 void TstFeedScreen::lastPageNeverAsksForMore()
 {
     m_server->respondWith(HttpResponse{200, page(1, 3, false), "application/json", {}, false});
-    FeedScreen feed(m_service.get(), nullptr);
+    FeedScreen feed(m_service.get(), m_session.get(), nullptr);
     feed.start();
     QVERIFY(settle(feed));
     QCOMPARE(feed.items()->rowCount(), 3);
@@ -95,7 +133,7 @@ void TstFeedScreen::pagesOneAtATime()
         HttpResponse response{200, page(n * 10, 10, n < 2), "application/json", {}, false};
         return response;
     };
-    FeedScreen feed(m_service.get(), nullptr);
+    FeedScreen feed(m_service.get(), m_session.get(), nullptr);
     feed.start();
     QVERIFY(settle(feed));
     feed.scrolled(100, 2000); // far from the end: nothing
@@ -124,7 +162,7 @@ void TstFeedScreen::failedPageDoesNotRollBack()
         }
         return HttpResponse{200, page(n * 10, 10, true), "application/json", {}, false};
     };
-    FeedScreen feed(m_service.get(), nullptr);
+    FeedScreen feed(m_service.get(), m_session.get(), nullptr);
     feed.start();
     QVERIFY(settle(feed));
     feed.scrolled(1500, 1500);
@@ -142,10 +180,17 @@ void TstFeedScreen::errorsShowInPlaceOfTheList_data()
     QTest::addColumn<int>("status"); // 0: nothing listening
     QTest::addColumn<int>("view");
     QTest::addColumn<QString>("error");
-    QTest::newRow("signed out") << 401 << int(FeedScreen::View::SignIn) << "Sign in to see this.";
-    QTest::newRow("server error, its own words") << 503 << int(FeedScreen::View::Error) << "Sign in to see this.";
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray refusal = R"({"error":"Sign in to see this."})";
+    QTest::newRow("signed out") << 401 << int(FeedScreen::View::SignIn) << "Sign in to see this." << refusal;
+    QTest::newRow("server error, its own words")
+        << 503 << int(FeedScreen::View::Error) << "Sign in to see this." << refusal;
     QTest::newRow("no connection") << 0 << int(FeedScreen::View::Error)
-                                   << "Could not reach the server. Check your internet connection.";
+                                   << "Could not reach the server. Check your internet connection." << refusal;
+    // A captive portal answers 200 with its own page: that is no empty feed.
+    QTest::newRow("portal page on success")
+        << 200 << int(FeedScreen::View::Error) << "Could not reach the server. Check your internet connection."
+        << QByteArray("<html><body>Sign in to the hotel Wi-Fi</body></html>");
 }
 
 void TstFeedScreen::errorsShowInPlaceOfTheList()
@@ -153,14 +198,14 @@ void TstFeedScreen::errorsShowInPlaceOfTheList()
     QFETCH(int, status);
     QFETCH(int, view);
     QFETCH(QString, error);
-    m_server->respondWith(HttpResponse{status, R"({"error":"Sign in to see this."})", "application/json", {}, false});
+    QFETCH(QByteArray, body);
+    m_server->respondWith(HttpResponse{status, body, "application/json", {}, false});
     if (status == 0) {
         const QString base = m_server->baseUrl();
         m_server.reset(); // the port is closed now
-        m_api = std::make_unique<Api>(base, &m_client);
-        m_service = std::make_unique<VideosService>(m_api.get());
+        makeClient(base);
     }
-    FeedScreen feed(m_service.get(), nullptr);
+    FeedScreen feed(m_service.get(), m_session.get(), nullptr);
     feed.setTab(QStringLiteral("subscriptions"));
     feed.start();
     QVERIFY(settle(feed));
@@ -177,7 +222,7 @@ void TstFeedScreen::chipsReloadFromTheStart()
         }
         return HttpResponse{200, page(1, 10, true), "application/json", {}, false};
     };
-    FeedScreen feed(m_service.get(), nullptr);
+    FeedScreen feed(m_service.get(), m_session.get(), nullptr);
     feed.setShowCategories(true);
     feed.start();
     QVERIFY(QTest::qWaitFor([&] { return feed.categories().size() == 2; }, 5000));
@@ -215,7 +260,7 @@ void TstFeedScreen::emptyTexts()
     QFETCH(QString, text);
     QFETCH(QString, icon);
     m_server->respondWith(HttpResponse{200, page(0, 0, false, reason.constData()), "application/json", {}, false});
-    FeedScreen feed(m_service.get(), nullptr);
+    FeedScreen feed(m_service.get(), m_session.get(), nullptr);
     feed.setTab(tab);
     feed.setQuery(query);
     feed.start();
@@ -223,6 +268,55 @@ void TstFeedScreen::emptyTexts()
     QCOMPARE(feed.view(), FeedScreen::View::Empty);
     QCOMPARE(feed.emptyText(), text);
     QCOMPARE(feed.emptyIcon(), icon);
+}
+
+void TstFeedScreen::expiredSignInKeepsWhatIsShown_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<int>("failingPage"); // the first page answered 401 for the signed-in user
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("cards");
+    QTest::newRow("home shows the prompt, not the guest feed") << "home" << 0 << int(FeedScreen::View::SignIn) << 0;
+    QTest::newRow("subscriptions prompt at once") << "subscriptions" << 0 << int(FeedScreen::View::SignIn) << 0;
+    QTest::newRow("paging keeps the shown grid") << "home" << 1 << int(FeedScreen::View::Grid) << 10;
+}
+
+void TstFeedScreen::expiredSignInKeepsWhatIsShown()
+{
+    QFETCH(QString, tab);
+    QFETCH(int, failingPage);
+    QFETCH(int, view);
+    QFETCH(int, cards);
+    m_server->handler = [failingPage](const HttpRequest &r) {
+        const bool signedIn = r.hasHeader("cookie");
+        const int n = queryValue(r, "page").toInt();
+        if ((signedIn && n == failingPage) || (!signedIn && queryValue(r, "tab") == "subscriptions")) {
+            return json(401, R"({"error":"Please sign in."})");
+        }
+        return json(200, page(n * 10, 10, true));
+    };
+    testing::await(m_session->_accept(signInAnswer("ann")));
+    FeedScreen feed(m_service.get(), m_session.get(), nullptr);
+    feed.setTab(tab);
+    feed.start();
+    QVERIFY(settle(feed));
+    if (failingPage > 0) {
+        feed.scrolled(900, 900);
+        QVERIFY(settle(feed));
+    }
+
+    QVERIFY(!m_session->signedIn());
+    QCOMPARE(feedRequests(), failingPage + 1); // no list asked again as a guest
+    QCOMPARE(int(feed.view()), view);
+    QCOMPARE(feed.items()->rowCount(), cards);
+    QVERIFY(feed.needsLogin());
+    QCOMPARE(feed.error(), QStringLiteral("Please sign in."));
+
+    // Someone signing in later gets their own list.
+    testing::await(m_session->_accept(signInAnswer("bob")));
+    QVERIFY(settle(feed));
+    QCOMPARE(feedRequests(), failingPage + 2);
+    QCOMPARE(m_server->requests.last().header("cookie"), QByteArray("vesk_session=tok-bob"));
 }
 
 void TstFeedScreen::shellBadgeAndWidth_data()
@@ -243,6 +337,31 @@ void TstFeedScreen::shellBadgeAndWidth()
     QCOMPARE(HomeShell::badgeText(unread), badge);
     QVERIFY(HomeShell::isWide(800));
     QVERIFY(!HomeShell::isWide(799));
+}
+
+void TstFeedScreen::lateBadgeOfThePreviousUser()
+{
+    HomeShell shell(m_service.get(), m_session.get(), nullptr);
+    m_server->handler = [&shell](const HttpRequest &r) {
+        if (r.header("cookie").endsWith("tok-ann")) {
+            // Ann's count comes only after Bob's is shown.
+            const bool bobShown = QTest::qWaitFor([&] { return shell.unread() == 3; }, 10000);
+            return json(bobShown ? 200 : 500, R"({"unread":7,"items":[]})");
+        }
+        return json(200, R"({"unread":3,"items":[]})");
+    };
+    int answered = 0;
+    const auto counting = connect(&m_client, &QNetworkAccessManager::finished, this, [&](QNetworkReply *reply) {
+        answered += reply->url().path().endsWith(QLatin1String("/notifications")) ? 1 : 0;
+    });
+    const auto stopCounting = qScopeGuard([counting] { disconnect(counting); });
+
+    testing::await(m_session->_accept(signInAnswer("ann")));
+    testing::await(m_session->_accept(signInAnswer("bob")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(answered, 2, 15000);
+    QCOMPARE(m_server->requests.size(), 2);
+    QCOMPARE(shell.unread(), 3);
 }
 
 QTEST_GUILESS_MAIN(TstFeedScreen)
