@@ -5,10 +5,11 @@ import Videos
 // player, the panel that opens an outside site, or a short message.
 Item {
     id: box
+    objectName: "playerBox"
     property var play
     property string thumb
-    property int resume
-    property int videoId
+    property double resume
+    property double videoId
     property string videoSrc
     // Progress goes to the server only while someone is signed in.
     property bool reportProgress: false
