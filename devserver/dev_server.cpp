@@ -33,7 +33,9 @@ bool DevServer::start()
         return false;
     }
     m_context = std::make_unique<ServerContext>(*m_db, data.absolutePath());
-    m_http = new HttpServer(data.filePath(QStringLiteral("spool")), m_options.maxUploadMb * 1024 * 1024, this);
+    m_http = new HttpServer(data.filePath(QStringLiteral("spool")),
+                            m_options.maxUploadMb * 1024 * 1024, this);
+    m_http->setTimeouts(m_options.readTimeoutMs, m_options.idleTimeoutMs);
     if (!m_http->listen(m_options.port)) {
         qCCritical(lcServer) << "cannot listen on 127.0.0.1 port" << m_options.port;
         return false;
@@ -80,16 +82,19 @@ void DevServer::registerAdminRoutes()
     m_router.add("GET", QStringLiteral("/__admin/faults"), [this](const Request &, const Params &) {
         return Response::json(Json{{"faults", m_faults.toString().toStdString()}});
     });
-    m_router.add("POST", QStringLiteral("/__admin/faults"), [this](const Request &request, const Params &) {
-        const QString faultText = videos::coerce::str(videos::coerce::member(request.json(), "faults"));
-        const auto plan = FaultPlan::parse(faultText);
-        if (!plan) {
-            return Response::error(400, QStringLiteral("Unknown fault."));
-        }
-        m_faults = *plan;
-        qCInfo(lcServer).noquote() << "faults now:" << (faultText.isEmpty() ? QStringLiteral("none") : faultText);
-        return Response::json(Json{{"faults", m_faults.toString().toStdString()}});
-    });
+    m_router.add(
+        "POST", QStringLiteral("/__admin/faults"), [this](const Request &request, const Params &) {
+            const QString faultText =
+                videos::coerce::str(videos::coerce::member(request.json(), "faults"));
+            const auto plan = FaultPlan::parse(faultText);
+            if (!plan) {
+                return Response::error(400, QStringLiteral("Unknown fault."));
+            }
+            m_faults = *plan;
+            qCInfo(lcServer).noquote()
+                << "faults now:" << (faultText.isEmpty() ? QStringLiteral("none") : faultText);
+            return Response::json(Json{{"faults", m_faults.toString().toStdString()}});
+        });
 }
 
 } // namespace devserver

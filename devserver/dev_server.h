@@ -20,6 +20,10 @@ struct Options
     qint64 maxUploadMb = 2048;
     // Where generated demo media is kept between resets (made once, then reused).
     QString mediaCache;
+    // A request head must arrive within, and a body may pause at most, this long.
+    int readTimeoutMs = 30000;
+    // A connection between requests is closed after this long.
+    int idleTimeoutMs = 60000;
 };
 
 // The local suite server: HTTP and WebSocket on 127.0.0.1, state in SQLite.

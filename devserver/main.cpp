@@ -16,20 +16,35 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The local suite server for Videos."));
     parser.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
                                   QStringLiteral("N"), QStringLiteral("8480"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder for the database and media."),
-                                  QStringLiteral("DIR"),
-                                  QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
-    const QCommandLineOption reset(QStringLiteral("reset"), QStringLiteral("Forget all state and seed the demo data again."));
-    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Faults for every request, e.g. latency=500,status=503."),
-                                   QStringLiteral("SPEC"));
-    const QCommandLineOption maxUpload(QStringLiteral("max-upload-mb"), QStringLiteral("Largest upload accepted."),
+    const QCommandLineOption data(
+        QStringLiteral("data"), QStringLiteral("Folder for the database and media."),
+        QStringLiteral("DIR"),
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    const QCommandLineOption reset(
+        QStringLiteral("reset"), QStringLiteral("Forget all state and seed the demo data again."));
+    const QCommandLineOption fault(
+        QStringLiteral("fault"),
+        QStringLiteral("Faults for every request, e.g. latency=500,status=503."),
+        QStringLiteral("SPEC"));
+    const QCommandLineOption maxUpload(QStringLiteral("max-upload-mb"),
+                                       QStringLiteral("Largest upload accepted."),
                                        QStringLiteral("MB"), QStringLiteral("2048"));
-    const QCommandLineOption mediaCache(QStringLiteral("media-cache"),
-                                        QStringLiteral("Folder where generated demo media is kept across resets."),
-                                        QStringLiteral("DIR"));
-    parser.addOptions({port, data, reset, fault, maxUpload, mediaCache});
+    const QCommandLineOption mediaCache(
+        QStringLiteral("media-cache"),
+        QStringLiteral("Folder where generated demo media is kept across resets."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption readTimeout(
+        QStringLiteral("read-timeout-ms"),
+        QStringLiteral("Time for a request head, and longest pause in a body."),
+        QStringLiteral("MS"), QStringLiteral("30000"));
+    const QCommandLineOption idleTimeout(
+        QStringLiteral("idle-timeout-ms"),
+        QStringLiteral("Time a connection may sit between requests."), QStringLiteral("MS"),
+        QStringLiteral("60000"));
+    parser.addOptions({port, data, reset, fault, maxUpload, mediaCache, readTimeout, idleTimeout});
     parser.process(app);
 
     devserver::Options options;
@@ -37,7 +52,10 @@ int main(int argc, char **argv)
     options.dataDir = parser.value(data);
     options.reset = parser.isSet(reset);
     options.maxUploadMb = std::max<qint64>(1, parser.value(maxUpload).toLongLong());
-    options.mediaCache = parser.isSet(mediaCache) ? parser.value(mediaCache) : options.dataDir + QStringLiteral("-media");
+    options.mediaCache = parser.isSet(mediaCache) ? parser.value(mediaCache)
+                                                  : options.dataDir + QStringLiteral("-media");
+    options.readTimeoutMs = std::max(1, parser.value(readTimeout).toInt());
+    options.idleTimeoutMs = std::max(1, parser.value(idleTimeout).toInt());
     if (parser.isSet(fault)) {
         const auto plan = devserver::FaultPlan::parse(parser.value(fault));
         if (!plan) {

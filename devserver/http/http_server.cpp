@@ -17,6 +17,8 @@ namespace {
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 constexpr qint64 kSpoolAbove = 1024 * 1024;
 constexpr qint64 kChunk = 256 * 1024;
+// Room for a whole head (so an oversized one is still seen) and one body chunk.
+constexpr qint64 kReadBufferBytes = kMaxHeadBytes + kChunk;
 } // namespace
 
 struct HttpServer::Connection
@@ -30,17 +32,32 @@ struct HttpServer::Connection
     std::unique_ptr<QFile> file; // the file being answered
     qint64 fileLeft = 0;
     QElapsedTimer clock;
+    bool inHead = false; // the first bytes of a request head have come
+    QTimer deadline;     // idle between requests, or reading a request
+
+    ~Connection()
+    {
+        if (spool) {
+            spool->remove(); // the body never finished: nobody will read it
+        }
+    }
 };
 
 HttpServer::HttpServer(QString spoolDir, qint64 maxBodyBytes, QObject *parent)
-    : QObject(parent),
-      m_webSockets(new QWebSocketServer(QStringLiteral("videos-devserver"), QWebSocketServer::NonSecureMode, this)),
+    : QObject(parent), m_webSockets(new QWebSocketServer(QStringLiteral("videos-devserver"),
+                                                         QWebSocketServer::NonSecureMode, this)),
       m_spoolDir(std::move(spoolDir)), m_maxBodyBytes(maxBodyBytes)
 {
     QDir().mkpath(m_spoolDir);
+    removeStaleSpool();
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            m_connections.insert(socket, std::make_shared<Connection>());
+            const auto c = std::make_shared<Connection>();
+            m_connections.insert(socket, c);
+            socket->setReadBufferSize(kReadBufferBytes);
+            c->deadline.setSingleShot(true);
+            connect(&c->deadline, &QTimer::timeout, this, [this, socket] { onTimeout(socket); });
+            c->deadline.start(m_idleTimeoutMs);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
             connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
                 if (const auto c = m_connections.value(socket); c && c->file) {
@@ -63,7 +80,25 @@ HttpServer::~HttpServer()
     m_connections.clear();
 }
 
-bool HttpServer::listen(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
+bool HttpServer::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void HttpServer::setTimeouts(int readMs, int idleMs)
+{
+    m_readTimeoutMs = readMs;
+    m_idleTimeoutMs = idleMs;
+}
+
+void HttpServer::removeStaleSpool()
+{
+    // Bodies of a run that ended mid-request: only whole requests ever leave this folder.
+    QDir spool(m_spoolDir);
+    for (const QString &name : spool.entryList(QDir::Files | QDir::Hidden)) {
+        spool.remove(name);
+    }
+}
 
 void HttpServer::onReadyRead(QTcpSocket *socket)
 {
@@ -73,6 +108,11 @@ void HttpServer::onReadyRead(QTcpSocket *socket)
     }
     Connection &c = *keep;
     while (!c.responding && socket->bytesAvailable() > 0) {
+        if (!c.inBody && !c.inHead) {
+            // The head gets one deadline from its first byte: dribbling it does not extend it.
+            c.inHead = true;
+            c.deadline.start(m_readTimeoutMs);
+        }
         if (!c.inBody) {
             if (!readHead(socket, c)) {
                 return;
@@ -110,7 +150,8 @@ bool HttpServer::readHead(QTcpSocket *socket, Connection &c)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0) {
-            r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            r.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                             lines[i].mid(colon + 1).trimmed());
         }
     }
     r.peer = socket->peerAddress();
@@ -119,12 +160,16 @@ bool HttpServer::readHead(QTcpSocket *socket, Connection &c)
         // The WebSocket server reads the handshake itself: leave the bytes in the socket.
         socket->disconnect(this);
         m_connections.remove(socket);
+        socket->setReadBufferSize(0);
         m_webSockets->handleConnection(socket);
-        QMetaObject::invokeMethod(socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
         return false;
     }
 
     socket->read(end + 4);
+    c.inHead = false;
+    c.deadline.start(m_readTimeoutMs);
     c.request = std::move(r);
     c.clock.start();
     c.closeAfter = c.request.header("connection").toLower() == "close";
@@ -138,7 +183,8 @@ bool HttpServer::readHead(QTcpSocket *socket, Connection &c)
         return false;
     }
     if (c.remaining > kSpoolAbove) {
-        auto spool = std::make_unique<QTemporaryFile>(QDir(m_spoolDir).filePath(QStringLiteral("body-XXXXXX")));
+        auto spool = std::make_unique<QTemporaryFile>(
+            QDir(m_spoolDir).filePath(QStringLiteral("body-XXXXXX")));
         spool->setAutoRemove(false);
         if (!spool->open()) {
             refuse(socket, 500, QStringLiteral("Cannot store the request body."));
@@ -156,6 +202,7 @@ void HttpServer::readBody(QTcpSocket *socket, Connection &c)
     const QByteArray chunk = socket->read(std::min(c.remaining, kChunk));
     c.remaining -= chunk.size();
     c.request.bodySize += chunk.size();
+    c.deadline.start(m_readTimeoutMs); // a body may take long, as long as it keeps coming
     if (c.spool) {
         c.spool->write(chunk);
     } else {
@@ -170,7 +217,9 @@ void HttpServer::handle(QTcpSocket *socket, Connection &c)
         c.spool.reset();
     }
     c.responding = true;
-    Response response = m_dispatch ? m_dispatch(c.request) : Response::error(404, QStringLiteral("Not found."));
+    c.deadline.stop();
+    Response response =
+        m_dispatch ? m_dispatch(c.request) : Response::error(404, QStringLiteral("Not found."));
     if (!c.request.bodyFile.isEmpty()) {
         QFile::remove(c.request.bodyFile); // a handler that keeps the body has moved it away
     }
@@ -200,10 +249,12 @@ void HttpServer::send(QTcpSocket *socket, Connection &c, const Response &respons
             send(socket, c, Response::error(404, QStringLiteral("Not found.")));
             return;
         }
-        length = response.fileLength >= 0 ? response.fileLength : c.file->size() - response.fileOffset;
+        length =
+            response.fileLength >= 0 ? response.fileLength : c.file->size() - response.fileOffset;
         c.fileLeft = length;
     }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                      reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty()) {
         head += "Content-Type: " + response.contentType + "\r\n";
     }
@@ -215,8 +266,8 @@ void HttpServer::send(QTcpSocket *socket, Connection &c, const Response &respons
         head += "Connection: close\r\n";
     }
     head += "\r\n";
-    qCInfo(lcHttp).noquote() << c.request.method << QString::fromUtf8(c.request.rawPath) << response.status
-                             << QStringLiteral("%1ms").arg(c.clock.elapsed());
+    qCInfo(lcHttp).noquote() << c.request.method << QString::fromUtf8(c.request.rawPath)
+                             << response.status << QStringLiteral("%1ms").arg(c.clock.elapsed());
     if (response.cutMidBody) {
         socket->write(head + response.body.left(response.body.size() / 2));
         c.file.reset();
@@ -258,12 +309,16 @@ void HttpServer::finishExchange(QTcpSocket *socket, Connection &c)
         socket->disconnectFromHost();
         return;
     }
+    c.deadline.start(m_idleTimeoutMs);
     if (socket->bytesAvailable() > 0) {
-        QMetaObject::invokeMethod(this, [this, guard = QPointer<QTcpSocket>(socket)] {
-            if (guard) {
-                onReadyRead(guard);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guard = QPointer<QTcpSocket>(socket)] {
+                if (guard) {
+                    onReadyRead(guard);
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -275,8 +330,23 @@ void HttpServer::refuse(QTcpSocket *socket, int status, const QString &message)
     }
     c->closeAfter = true;
     c->inBody = false;
+    c->inHead = false;
     c->responding = true;
+    c->deadline.stop();
     send(socket, *c, Response::error(status, message));
+}
+
+void HttpServer::onTimeout(QTcpSocket *socket)
+{
+    const auto c = m_connections.value(socket);
+    if (!c || c->responding) {
+        return;
+    }
+    if (c->inHead || c->inBody) {
+        refuse(socket, 408, QStringLiteral("The request took too long."));
+    } else {
+        socket->disconnectFromHost();
+    }
 }
 
 } // namespace devserver

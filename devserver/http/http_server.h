@@ -16,7 +16,9 @@ namespace devserver {
 
 // HTTP/1.1 and WebSocket on one loopback port. Request bodies are read as they arrive
 // (large ones straight to a spool file), files are answered from disk in chunks, and an
-// upgrade request is handed to the WebSocket server.
+// upgrade request is handed to the WebSocket server. A connection holds at most a small
+// read buffer, so a client that sends while its answer is pending is held back by TCP;
+// a request that stalls on the way in, or a connection left idle, is closed.
 class HttpServer : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,9 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     void setDispatch(Dispatch dispatch) { m_dispatch = std::move(dispatch); }
     void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+    // How long a request head may take from its first byte, and how long its body may
+    // pause; how long a connection may sit between requests.
+    void setTimeouts(int readMs, int idleMs);
     QWebSocketServer *webSockets() const { return m_webSockets; }
 
 private:
@@ -42,11 +47,15 @@ private:
     void pumpFile(QTcpSocket *socket, Connection &c);
     void finishExchange(QTcpSocket *socket, Connection &c);
     void refuse(QTcpSocket *socket, int status, const QString &message);
+    void onTimeout(QTcpSocket *socket);
+    void removeStaleSpool();
 
     QTcpServer m_server;
     QWebSocketServer *m_webSockets;
     QString m_spoolDir;
     qint64 m_maxBodyBytes;
+    int m_readTimeoutMs = 30000;
+    int m_idleTimeoutMs = 60000;
     Dispatch m_dispatch;
     QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
 };

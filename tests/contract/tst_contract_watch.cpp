@@ -29,8 +29,9 @@ private Q_SLOTS:
 private:
     // The first card of a feed query whose card satisfies `pick`.
     Json findCard(const std::function<bool(const Json &)> &pick);
-    QByteArray multipart(const QList<QPair<QByteArray, QByteArray>> &fields, const QByteArray &fileField,
-                         const QByteArray &fileName, const QByteArray &fileBytes, QByteArray *contentType);
+    QByteArray multipart(const QList<QPair<QByteArray, QByteArray>> &fields,
+                         const QByteArray &fileField, const QByteArray &fileName,
+                         const QByteArray &fileBytes, QByteArray *contentType);
 
     DevServerProcess m_server;
     std::unique_ptr<PlainClient> m_demo;
@@ -46,7 +47,8 @@ void TstContractWatch::initTestCase()
 Json TstContractWatch::findCard(const std::function<bool(const Json &)> &pick)
 {
     for (int page = 0; page < 20; ++page) {
-        const Json json = m_demo->get(QStringLiteral("/api/v1/videos/feed?tab=home&page=%1").arg(page)).json();
+        const Json json =
+            m_demo->get(QStringLiteral("/api/v1/videos/feed?tab=home&page=%1").arg(page)).json();
         for (const Json &card : json["items"]) {
             if (pick(card)) {
                 return card;
@@ -63,22 +65,29 @@ void TstContractWatch::playShapes_data()
 {
     QTest::addColumn<QString>("embed");
     QTest::addColumn<QString>("type");
-    QTest::newRow("uploaded file") << "" << "file";
-    QTest::newRow("youtube") << "youtube" << "youtube";
-    QTest::newRow("vimeo") << "vimeo" << "vimeo";
-    QTest::newRow("embedded page") << "embed" << "embed";
-    QTest::newRow("native live") << "native" << "native";
+    QTest::newRow("uploaded file") << ""
+                                   << "file";
+    QTest::newRow("youtube") << "youtube"
+                             << "youtube";
+    QTest::newRow("vimeo") << "vimeo"
+                           << "vimeo";
+    QTest::newRow("embedded page") << "embed"
+                                   << "embed";
+    QTest::newRow("native live") << "native"
+                                 << "native";
 }
 
 void TstContractWatch::playShapes()
 {
     QFETCH(QString, embed);
     QFETCH(QString, type);
-    const Json card = findCard([&](const Json &c) { return c["embed"] == Json(embed.toStdString()); });
+    const Json card =
+        findCard([&](const Json &c) { return c["embed"] == Json(embed.toStdString()); });
     QVERIFY(card.is_object());
-    const HttpAnswer answer = m_demo->get(QStringLiteral("/api/v1/videos/v/%1?src=%2")
-                                              .arg(card["id"].get<qint64>())
-                                              .arg(QString::fromStdString(card["src"].get<std::string>())));
+    const HttpAnswer answer =
+        m_demo->get(QStringLiteral("/api/v1/videos/v/%1?src=%2")
+                        .arg(card["id"].get<qint64>())
+                        .arg(QString::fromStdString(card["src"].get<std::string>())));
     QCOMPARE(answer.status, 200);
     const Json detail = answer.json();
     QCOMPARE_JSON(detail["video"]["id"], card["id"]);
@@ -90,7 +99,8 @@ void TstContractWatch::playShapes()
     if (type == QLatin1String("file")) {
         const QString url = QString::fromStdString(detail["play"]["url"].get<std::string>());
         QVERIFY(url.startsWith(m_server.baseUrl() + QStringLiteral("/media/")));
-        QCOMPARE(m_demo->get(url.mid(m_server.baseUrl().size()), {{"Range", "bytes=0-15"}}).status, 206);
+        QCOMPARE(m_demo->get(url.mid(m_server.baseUrl().size()), {{"Range", "bytes=0-15"}}).status,
+                 206);
     } else if (type == QLatin1String("youtube") || type == QLatin1String("vimeo")) {
         QVERIFY(!detail["play"]["id"].get<std::string>().empty());
     } else if (type == QLatin1String("embed")) {
@@ -103,8 +113,12 @@ void TstContractWatch::togglesPersist_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("member");
     QTest::addColumn<QString>("detailMember");
-    QTest::newRow("like") << "like" << "liked" << "liked";
-    QTest::newRow("watch later") << "watchlater" << "added" << "in_watch_later";
+    QTest::newRow("like") << "like"
+                          << "liked"
+                          << "liked";
+    QTest::newRow("watch later") << "watchlater"
+                                 << "added"
+                                 << "in_watch_later";
 }
 
 void TstContractWatch::togglesPersist()
@@ -124,14 +138,16 @@ void TstContractWatch::togglesPersist()
             QVERIFY(answer.json()["likes"].is_number_integer());
         }
     }
-    QCOMPARE(PlainClient(m_server.baseUrl()).postForm(path + QLatin1Char('/') + action, {}).status, 401);
+    QCOMPARE(PlainClient(m_server.baseUrl()).postForm(path + QLatin1Char('/') + action, {}).status,
+             401);
 }
 
 void TstContractWatch::progressBecomesResume()
 {
     const Json card = findCard([](const Json &c) { return c["src"] == Json("up"); });
     const QString path = QStringLiteral("/api/v1/videos/v/%1").arg(card["id"].get<qint64>());
-    QCOMPARE(m_demo->postForm(path + QStringLiteral("/progress"), {{"position", "17"}}).status, 200);
+    QCOMPARE(m_demo->postForm(path + QStringLiteral("/progress"), {{"position", "17"}}).status,
+             200);
     QCOMPARE_JSON(m_demo->get(path).json()["resume"], Json(17));
     const Json history = m_demo->get(QStringLiteral("/api/v1/videos/library?tab=history")).json();
     QCOMPARE_JSON(history["items"][0]["id"], card["id"]);
@@ -142,12 +158,15 @@ void TstContractWatch::commentsAndReplies()
 {
     const Json card = findCard([](const Json &c) { return c["src"] == Json("up"); });
     const QString path = QStringLiteral("/api/v1/videos/v/%1").arg(card["id"].get<qint64>());
-    const HttpAnswer top = m_demo->postJson(path + QStringLiteral("/comment"), Json{{"text", "  नमस्ते, lovely!  "}});
+    const HttpAnswer top =
+        m_demo->postJson(path + QStringLiteral("/comment"), Json{{"text", "  नमस्ते, lovely!  "}});
     QCOMPARE(top.status, 200);
     const Json comment = top.json()["comment"];
     QCOMPARE_JSON(comment["text"], Json("नमस्ते, lovely!"));
     QCOMPARE_JSON(comment["owner"], Json("demo"));
-    const HttpAnswer reply = m_demo->postJson(path + QStringLiteral("/comment"), Json{{"text", "Thank you"}, {"parent_id", comment["id"]}});
+    const HttpAnswer reply =
+        m_demo->postJson(path + QStringLiteral("/comment"),
+                         Json{{"text", "Thank you"}, {"parent_id", comment["id"]}});
     QCOMPARE(reply.status, 200);
     const Json detail = m_demo->get(path).json();
     bool found = false;
@@ -158,21 +177,32 @@ void TstContractWatch::commentsAndReplies()
         }
     }
     QVERIFY(found);
-    QCOMPARE(m_demo->postJson(path + QStringLiteral("/comment"), Json{{"text", "   "}}).status, 400);
-    QCOMPARE(m_demo->postJson(path + QStringLiteral("/comment"), Json{{"text", "x"}, {"parent_id", 999999}}).status, 400);
+    QCOMPARE(m_demo->postJson(path + QStringLiteral("/comment"), Json{{"text", "   "}}).status,
+             400);
+    QCOMPARE(m_demo
+                 ->postJson(path + QStringLiteral("/comment"),
+                            Json{{"text", "x"}, {"parent_id", 999999}})
+                 .status,
+             400);
 }
 
 void TstContractWatch::channelAndSubscribe()
 {
-    const HttpAnswer page = m_demo->get(QStringLiteral("/api/v1/videos/channel/hasya_kendra?src=up&page=0"));
+    const HttpAnswer page =
+        m_demo->get(QStringLiteral("/api/v1/videos/channel/hasya_kendra?src=up&page=0"));
     QCOMPARE(page.status, 200);
     const Json channel = page.json()["channel"];
     QCOMPARE_JSON(channel["name"], Json("Hasya Kendra"));
     QVERIFY(!page.json()["items"].empty());
     const qint64 before = channel["subscribers"].get<qint64>();
-    const Json on = m_demo->postForm(QStringLiteral("/api/v1/videos/channel/hasya_kendra/subscribe"), {}).json();
-    QCOMPARE_JSON(on, (Json{{"subscribed", !channel["subscribed"].get<bool>()}, {"count", before + 1}}));
-    const Json off = m_demo->postForm(QStringLiteral("/api/v1/videos/channel/hasya_kendra/subscribe"), {}).json();
+    const Json on =
+        m_demo->postForm(QStringLiteral("/api/v1/videos/channel/hasya_kendra/subscribe"), {})
+            .json();
+    QCOMPARE_JSON(
+        on, (Json{{"subscribed", !channel["subscribed"].get<bool>()}, {"count", before + 1}}));
+    const Json off =
+        m_demo->postForm(QStringLiteral("/api/v1/videos/channel/hasya_kendra/subscribe"), {})
+            .json();
     QCOMPARE_JSON(off["count"], Json(before));
     QCOMPARE(m_demo->get(QStringLiteral("/api/v1/videos/channel/no%2Fsuch%20one")).status, 404);
 }
@@ -182,7 +212,9 @@ void TstContractWatch::notificationsAndSeen()
     const Json before = m_demo->get(QStringLiteral("/api/v1/videos/notifications")).json();
     QVERIFY(before["unread"].get<qint64>() > 0);
     QVERIFY(before["items"][0].contains("new"));
-    QCOMPARE(m_demo->postJson(QStringLiteral("/api/v1/videos/notifications/seen"), Json::object()).status, 200);
+    QCOMPARE(m_demo->postJson(QStringLiteral("/api/v1/videos/notifications/seen"), Json::object())
+                 .status,
+             200);
     const Json after = m_demo->get(QStringLiteral("/api/v1/videos/notifications")).json();
     QCOMPARE_JSON(after["unread"], Json(0));
     QCOMPARE(after["items"].size(), before["items"].size());
@@ -227,17 +259,20 @@ void TstContractWatch::mediaRanges()
     QCOMPARE(m_demo->get(QStringLiteral("/media/..%2Fdevserver.sqlite")).status, 404);
 }
 
-QByteArray TstContractWatch::multipart(const QList<QPair<QByteArray, QByteArray>> &fields, const QByteArray &fileField,
-                                       const QByteArray &fileName, const QByteArray &fileBytes, QByteArray *contentType)
+QByteArray TstContractWatch::multipart(const QList<QPair<QByteArray, QByteArray>> &fields,
+                                       const QByteArray &fileField, const QByteArray &fileName,
+                                       const QByteArray &fileBytes, QByteArray *contentType)
 {
     const QByteArray boundary = "----contract-boundary-42";
     QByteArray body;
     for (const auto &[name, value] : fields) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name +
+                "\"\r\n\r\n" + value + "\r\n";
     }
     if (!fileField.isEmpty()) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + fileField + "\"; filename=\"" + fileName
-                + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + fileBytes + "\r\n";
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + fileField +
+                "\"; filename=\"" + fileName +
+                "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + fileBytes + "\r\n";
     }
     body += "--" + boundary + "--\r\n";
     *contentType = "multipart/form-data; boundary=" + boundary;
@@ -250,11 +285,20 @@ void TstContractWatch::uploadsBecomeVideos_data()
     QTest::addColumn<QByteArray>("fileName");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("playType");
-    QTest::newRow("a file, named like a path") << QByteArray() << QByteArray("../../etc/passwd.webm") << 200 << "file";
-    QTest::newRow("a youtube link") << QByteArray("https://www.youtube.com/watch?v=abc123") << QByteArray() << 200 << "youtube";
-    QTest::newRow("a plain page") << QByteArray("https://example.org/film") << QByteArray() << 200 << "embed";
-    QTest::newRow("a script link") << QByteArray("javascript:alert(1)") << QByteArray() << 400 << "";
-    QTest::newRow("nothing to publish") << QByteArray() << QByteArray() << 400 << "";
+    QTest::addColumn<bool>("described"); // sends a description and tags
+    QTest::newRow("a file, named like a path")
+        << QByteArray() << QByteArray("../../etc/passwd.webm") << 200 << "file" << true;
+    QTest::newRow("a file, no description or tags")
+        << QByteArray() << QByteArray("clip.webm") << 200 << "file" << false;
+    QTest::newRow("a youtube link") << QByteArray("https://www.youtube.com/watch?v=abc123")
+                                    << QByteArray() << 200 << "youtube" << true;
+    QTest::newRow("a plain page") << QByteArray("https://example.org/film") << QByteArray() << 200
+                                  << "embed" << true;
+    QTest::newRow("a link, no description or tags")
+        << QByteArray("https://example.org/film") << QByteArray() << 200 << "embed" << false;
+    QTest::newRow("a script link")
+        << QByteArray("javascript:alert(1)") << QByteArray() << 400 << "" << true;
+    QTest::newRow("nothing to publish") << QByteArray() << QByteArray() << 400 << "" << true;
 }
 
 void TstContractWatch::uploadsBecomeVideos()
@@ -263,13 +307,26 @@ void TstContractWatch::uploadsBecomeVideos()
     QFETCH(QByteArray, fileName);
     QFETCH(int, status);
     QFETCH(QString, playType);
+    QFETCH(bool, described);
     // The real media of the demo, so the upload plays.
-    const QByteArray media = fileName.isEmpty() ? QByteArray() : m_demo->get(QStringLiteral("/media/demo-circular.webm")).body;
+    const QByteArray media = fileName.isEmpty()
+                                 ? QByteArray()
+                                 : m_demo->get(QStringLiteral("/media/demo-circular.webm")).body;
+    QList<QPair<QByteArray, QByteArray>> fields{{"title", "Contract upload"},
+                                                {"category", "Other"},
+                                                {"visibility", "public"},
+                                                {"url", url},
+                                                {"is_short", "1"}};
+    if (described) {
+        fields << QPair<QByteArray, QByteArray>{"description", "d"}
+               << QPair<QByteArray, QByteArray>{"tags", "t"};
+    }
     QByteArray contentType;
-    const QByteArray body = multipart({{"title", "Contract upload"}, {"description", "d"}, {"category", "Other"},
-                                       {"visibility", "public"}, {"tags", "t"}, {"url", url}, {"is_short", "1"}},
-                                      fileName.isEmpty() ? QByteArray() : QByteArray("video_file"), fileName, media, &contentType);
-    const HttpAnswer answer = m_demo->send("POST", QStringLiteral("/api/v1/videos/upload"), body, contentType);
+    const QByteArray body =
+        multipart(fields, fileName.isEmpty() ? QByteArray() : QByteArray("video_file"), fileName,
+                  media, &contentType);
+    const HttpAnswer answer =
+        m_demo->send("POST", QStringLiteral("/api/v1/videos/upload"), body, contentType);
     QCOMPARE(answer.status, status);
     if (status != 200) {
         return;
@@ -277,11 +334,14 @@ void TstContractWatch::uploadsBecomeVideos()
     const Json video = answer.json()["video"];
     QCOMPARE_JSON(video["title"], Json("Contract upload"));
     QCOMPARE_JSON(video["is_short"], Json(true));
-    const Json detail = m_demo->get(QStringLiteral("/api/v1/videos/v/%1").arg(video["id"].get<qint64>())).json();
+    const Json detail =
+        m_demo->get(QStringLiteral("/api/v1/videos/v/%1").arg(video["id"].get<qint64>())).json();
     QCOMPARE_JSON(detail["play"]["type"], Json(playType.toStdString()));
     QCOMPARE_JSON(detail["is_owner"], Json(true));
+    QCOMPARE_JSON(detail["video"]["description"], Json(described ? "d" : ""));
     if (playType == QLatin1String("file")) {
-        const QString played = QString::fromStdString(detail["play"]["url"].get<std::string>()).mid(m_server.baseUrl().size());
+        const QString played = QString::fromStdString(detail["play"]["url"].get<std::string>())
+                                   .mid(m_server.baseUrl().size());
         QVERIFY(!played.contains(QLatin1String("passwd")));
         QCOMPARE(m_demo->get(played).body, media);
     }

@@ -11,8 +11,9 @@
 #include <memory>
 
 // Compares JSON values by their text (QCOMPARE cannot print them).
-#define QCOMPARE_JSON(actual, expected) \
-    QCOMPARE(QString::fromStdString(::videos::Json(actual).dump()), QString::fromStdString(::videos::Json(expected).dump()))
+#define QCOMPARE_JSON(actual, expected)                                                            \
+    QCOMPARE(QString::fromStdString(::videos::Json(actual).dump()),                                \
+             QString::fromStdString(::videos::Json(expected).dump()))
 
 namespace testing {
 
@@ -28,6 +29,7 @@ public:
     bool start(const QStringList &extraArguments = {});
     QString baseUrl() const { return m_baseUrl; }
     quint16 port() const { return m_port; }
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
     QString dataDir() const;
 
 private:
@@ -56,11 +58,13 @@ public:
     explicit PlainClient(QString baseUrl) : m_baseUrl(std::move(baseUrl)) {}
 
     HttpAnswer get(const QString &path, const QList<QPair<QByteArray, QByteArray>> &headers = {});
-    HttpAnswer postJson(const QString &path, const Json &body, const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    HttpAnswer postJson(const QString &path, const Json &body,
+                        const QList<QPair<QByteArray, QByteArray>> &headers = {});
     HttpAnswer postForm(const QString &path, const QList<QPair<QString, QString>> &fields,
                         const QList<QPair<QByteArray, QByteArray>> &headers = {});
     HttpAnswer send(const QByteArray &method, const QString &path, const QByteArray &body,
-                    const QByteArray &contentType, const QList<QPair<QByteArray, QByteArray>> &headers = {});
+                    const QByteArray &contentType,
+                    const QList<QPair<QByteArray, QByteArray>> &headers = {});
 
     // Signs in (one step); the cookie named by the answer is kept. Returns the status.
     int signIn(const QString &username, const QString &password);

@@ -16,18 +16,29 @@ struct LoopbackServer::Connection
 
 namespace {
 
+constexpr qint64 kBodyChunk = 256 * 1024;
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -97,8 +108,9 @@ void LoopbackServer::onReadyRead(QTcpSocket *socket)
     Connection &c = *keep;
     for (;;) {
         if (c.inBody) {
-            // Read the body as it comes, so a large one is never held when not kept.
-            const QByteArray chunk = socket->read(c.remaining);
+            // Read the body as it comes, a bounded chunk at a time: read(n) reserves n bytes
+            // up front, so one read of a large remainder would hold it all.
+            const QByteArray chunk = socket->read(std::min<qint64>(c.remaining, kBodyChunk));
             if (chunk.isEmpty()) {
                 return;
             }
@@ -159,8 +171,8 @@ void LoopbackServer::finishRequest(QTcpSocket *socket, Connection &c)
     c.inBody = false;
     requests.append(c.request);
     const HttpResponse response = handler(c.request);
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-                      + reasonPhrase(response.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                      reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty()) {
         head += "Content-Type: " + response.contentType + "\r\n";
     }
@@ -206,7 +218,8 @@ QList<FormPart> parseMultipart(const QByteArray &contentType, const QByteArray &
         for (const QByteArray &line : raw.left(split).split('\n')) {
             const qsizetype colon = line.indexOf(':');
             if (colon > 0) {
-                part.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+                part.headers.insert(line.left(colon).trimmed().toLower(),
+                                    line.mid(colon + 1).trimmed());
             }
         }
         part.body = raw.mid(split + 4);
