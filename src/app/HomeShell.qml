@@ -58,8 +58,8 @@ Item {
 
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 10
+                anchors.leftMargin: 8
+                anchors.rightMargin: 2
                 spacing: 4
 
                 Icon {
@@ -204,8 +204,22 @@ Item {
                 objectName: "navigationRail"
                 visible: shell.wide
                 Layout.fillHeight: true
-                Layout.preferredWidth: 88
+                // Wide enough for the longest label of the language, unshrunk.
+                Layout.preferredWidth: Math.max(88, Math.ceil(railLabels.implicitWidth) + 16)
                 color: Theme.bar
+                Column {
+                    id: railLabels
+                    visible: false
+                    Repeater {
+                        model: shellController.tabLabels
+                        Text {
+                            required property string modelData
+                            text: qsTranslate("tab", modelData)
+                            font.pixelSize: 11
+                            font.bold: true
+                        }
+                    }
+                }
                 Column {
                     anchors.top: parent.top
                     anchors.topMargin: 12

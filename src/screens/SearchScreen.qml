@@ -18,7 +18,6 @@ Page {
     header: ToolBar {
         RowLayout {
             anchors.fill: parent
-            anchors.rightMargin: 8
             spacing: 6
             ToolButton {
                 Icon { anchors.centerIn: parent; name: "arrow_back"; size: 22; color: Theme.text }

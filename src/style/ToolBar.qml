@@ -10,8 +10,7 @@ T.ToolBar {
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding)
     implicitHeight: Theme.appBarHeight
-    topPadding: 8
-    bottomPadding: 8
+    padding: 8
 
     font.pixelSize: 19
     font.letterSpacing: 1.2
