@@ -215,6 +215,8 @@ QCoro::Task<> FeedScreen::fetch()
     } else {
         m_needsLogin = unauthorized;
         m_error = error;
+        // Later pages would come for a guest, under a list loaded for the user.
+        m_hasMore = m_hasMore && !unauthorized;
     }
     m_loading = false;
     Q_EMIT stateChanged();

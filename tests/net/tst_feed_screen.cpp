@@ -305,8 +305,10 @@ void TstFeedScreen::expiredSignInKeepsWhatIsShown()
         QVERIFY(settle(feed));
     }
 
+    feed.scrolled(900, 900); // the end of the list again
+    QVERIFY(settle(feed));
     QVERIFY(!m_session->signedIn());
-    QCOMPARE(feedRequests(), failingPage + 1); // no list asked again as a guest
+    QCOMPARE(feedRequests(), failingPage + 1); // nothing asked again as a guest
     QCOMPARE(int(feed.view()), view);
     QCOMPARE(feed.items()->rowCount(), cards);
     QVERIFY(feed.needsLogin());
