@@ -143,7 +143,7 @@ Page {
             }
             Label {
                 objectName: "noKeyringLine"
-                visible: controller.noKeyring
+                visible: controller.noKeyring && !controller.insecureServer
                 text: qsTr("This device has no keyring: you stay signed in until you close the app.")
                 color: Theme.muted
                 font.pixelSize: 13
