@@ -1,5 +1,7 @@
 // Decoding a 1,000-card feed page into records, against the bare JSON parse of the same
-// bytes, timed alternately in one run. Prints the ratio of the medians.
+// bytes; and decoding one object of 100,000 members, against an array of the same values
+// in as many bytes. Each pair is timed alternately in one run; prints the ratios of the
+// medians, the page's last.
 #include "api/json.h"
 #include "api/models.h"
 
@@ -41,6 +43,28 @@ QByteArray feedPage(int cards)
     return QByteArray::fromStdString(text);
 }
 
+// {"k00000":0,"k00001":1,...}: `members` members, about 11 bytes each.
+QByteArray wideObject(int members)
+{
+    QByteArray text = "{";
+    for (int i = 0; i < members; ++i) {
+        text += (i ? ",\"k" : "\"k") + QByteArray::number(i).rightJustified(5, '0') +
+                "\":" + QByteArray::number(i % 10);
+    }
+    return text + "}";
+}
+
+// {"a":[0,1,...]} with each value padded by spaces to the width of the object's member, so
+// both texts are as long and hold the same values: only the keys differ.
+QByteArray paddedArray(int values)
+{
+    QByteArray text = "{\"a\":[";
+    for (int i = 0; i < values; ++i) {
+        text += QByteArray(i ? 9 : 8, ' ') + (i ? "," : "") + QByteArray::number(i % 10);
+    }
+    return text + "]}";
+}
+
 template<typename Work>
 qint64 timeNs(Work &&work)
 {
@@ -56,11 +80,33 @@ qint64 median(std::vector<qint64> v)
     return v[v.size() / 2];
 }
 
+// Median decode time of the wide object over that of the array, measured in turns.
+double wideObjectRatio(QTextStream &out)
+{
+    constexpr int members = 100000;
+    const QByteArray object = wideObject(members);
+    const QByteArray array = paddedArray(members);
+    std::vector<qint64> objectNs, arrayNs;
+    size_t sink = 0;
+    for (int round = 0; round < 15; ++round) {
+        objectNs.push_back(timeNs([&] { sink += parseJsonObject(object).size(); }));
+        arrayNs.push_back(timeNs([&] { sink += parseJsonObject(array)["a"].size(); }));
+    }
+    out << "wide object bytes " << object.size() << ", array bytes " << array.size()
+        << ", checksum " << sink << "\n";
+    out << "array decode median " << median(arrayNs) / 1000 << " us\n";
+    out << "object decode median " << median(objectNs) / 1000 << " us\n";
+    return double(median(objectNs)) / double(median(arrayNs));
+}
+
 } // namespace
 
 int main()
 {
     QTextStream out(stdout);
+    const double wide = wideObjectRatio(out);
+    out << "ratio decode_wide_object " << QString::number(wide, 'f', 2) << " (target <= 2.0)\n";
+
     const QByteArray bytes = feedPage(1000);
     constexpr int rounds = 41;
     std::vector<qint64> bare, decoded;

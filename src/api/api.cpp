@@ -3,6 +3,7 @@
 #include "coerce.h"
 #include "errors.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,7 +13,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcApi, "videos.api", QtInfoMsg)
 
@@ -100,6 +103,29 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     // Below 200 are connection and proxy failures; 200 and up are the reply's own
     // HTTP status translated by the client, which the status already tells.
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+// Answers past this size are parsed on a pool thread so the window keeps drawing; smaller
+// ones parse faster than the hand-over costs.
+constexpr qsizetype kOffThreadBytes = 128 * 1024;
+
+QCoro::Task<std::optional<Json>> readAnswer(QByteArray body)
+{
+    if (body.size() < kOffThreadBytes) {
+        co_return readJsonObject(body);
+    }
+    // Only the bytes cross to the pool thread, and only the tree comes back: the job
+    // outlives nothing it does not own. A shared pointer hands the tree over without a copy.
+    auto parsed = co_await QtConcurrent::run(
+        [body] { return std::make_shared<std::optional<Json>>(readJsonObject(body)); });
+    co_return std::move(*parsed);
+}
+
+// Whitespace alone carries no JSON value, so it reads like an empty body.
+bool isBlank(const QByteArray &body)
+{
+    return std::all_of(body.cbegin(), body.cend(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
 } // namespace
@@ -261,15 +287,31 @@ QCoro::Task<Json> Api::finish(QNetworkReply *reply, QByteArray method)
     }
     qCDebug(lcApi).noquote() << method << reply->url().path() << status.toInt() << clock.elapsed()
                              << "ms";
-    co_return _decode(status.toInt(), reply->readAll());
+    const QByteArray body = reply->readAll();
+    owner.reset(); // the reply goes now, not after a large body has been parsed
+    co_return _decodeParsed(status.toInt(), body, co_await readAnswer(body));
 }
 
 Json Api::_decode(int status, const QByteArray &body)
 {
-    Json object = parseJsonObject(body);
+    return _decodeParsed(status, body, readJsonObject(body));
+}
+
+Json Api::_decodeParsed(int status, const QByteArray &body, std::optional<Json> parsed)
+{
     if (status < 400) {
-        return object;
+        if (parsed) {
+            return std::move(*parsed);
+        }
+        // A success without an object is not an empty result: a captive portal's page or a
+        // cut body would otherwise show as "nothing here".
+        if (!isBlank(body)) {
+            throw NetworkError(QNetworkReply::ProtocolFailure,
+                               QStringLiteral("the answer is not a JSON object"));
+        }
+        return Json::object();
     }
+    const Json object = parsed ? std::move(*parsed) : Json::object();
     // An empty text explains nothing, so it falls through like an absent one.
     const auto text = [&object](const char *key) { return coerce::str(coerce::member(object, key)); };
     QString message = text("error");

@@ -56,7 +56,11 @@ public:
     QCoro::Task<Json> postForm(QString path, TextPairs fields, TextPairs query = {});
     QCoro::Task<Json> upload(TextPairs fields, UploadFiles files);
 
+    // The answer's object. A status of 400 or more throws ApiException; a lower status
+    // with a body that is neither blank nor a JSON object throws NetworkError.
     static Json _decode(int status, const QByteArray &body);
+    // As _decode, with the body already parsed by readJsonObject.
+    static Json _decodeParsed(int status, const QByteArray &body, std::optional<Json> parsed);
 
     // Standard application/x-www-form-urlencoded text of the pairs.
     static QByteArray formEncode(const TextPairs &pairs);

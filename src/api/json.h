@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace videos {
 
@@ -12,11 +13,21 @@ using Json = nlohmann::ordered_json;
 // and turning a pathological value into text must not exhaust the stack.
 inline constexpr int kMaxJsonDepth = 256;
 
-// Parses bytes as a JSON object. Anything else (bad UTF-8, bad JSON, a non-object,
-// nesting past kMaxJsonDepth) gives an empty object.
+// Parses bytes as a JSON object in time linear in their size, however wide the objects.
+// None for anything else: bad UTF-8, bad JSON, a non-object, nesting past kMaxJsonDepth.
+// A repeated key keeps its first place and its last value.
+std::optional<Json> readJsonObject(const QByteArray &bytes);
+
+// As readJsonObject, with an empty object in place of none.
 Json parseJsonObject(const QByteArray &bytes);
 
-inline QString qs(const std::string &s) { return QString::fromStdString(s); }
-inline std::string ss(const QString &s) { return s.toStdString(); }
+inline QString qs(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+inline std::string ss(const QString &s)
+{
+    return s.toStdString();
+}
 
 } // namespace videos

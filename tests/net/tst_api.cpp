@@ -45,6 +45,8 @@ private Q_SLOTS:
     void queryReachesTheServer();
     void decode_data();
     void decode();
+    void wideAnswers_data();
+    void wideAnswers();
     void transportFailuresAreNotApiExceptions_data();
     void transportFailuresAreNotApiExceptions();
     void cookieRule_data();
@@ -128,13 +130,22 @@ void TstApi::decode_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("expected"); // the object as JSON, or "!message|code" for an ApiException
+    // The object as JSON; "!message|code" for an ApiException; "~" for a transport failure.
+    QTest::addColumn<QString>("expected");
 
     QTest::newRow("object") << 200 << QByteArray(R"({"a":[1,"x"]})") << R"({"a":[1,"x"]})";
     QTest::newRow("empty 200") << 200 << QByteArray() << "{}";
-    QTest::newRow("list 200") << 200 << QByteArray("[1,2]") << "{}";
-    QTest::newRow("html 200") << 200 << QByteArray("<html>hi</html>") << "{}";
-    QTest::newRow("not utf-8 200") << 200 << QByteArray("{\"a\":\"\xff\xfe\"}") << "{}";
+    QTest::newRow("blank 204") << 204 << QByteArray(" \r\n\t") << "{}";
+    QTest::newRow("repeated key") << 200 << QByteArray(R"({"a":1,"b":2,"a":3})")
+                                  << R"({"a":3,"b":2})";
+    // Success with a body that is no object is a failed request, not an empty result.
+    QTest::newRow("list 200") << 200 << QByteArray("[1,2]") << "~";
+    QTest::newRow("portal page 200")
+        << 200 << QByteArray("<html>Sign in to the Wi-Fi</html>") << "~";
+    QTest::newRow("cut body 200") << 200 << QByteArray(R"({"items":[{"id":1},{"id")") << "~";
+    QTest::newRow("text 200") << 200 << QByteArray(R"("ok")") << "~";
+    QTest::newRow("not utf-8 200") << 200 << QByteArray("{\"a\":\"\xff\xfe\"}") << "~";
+    QTest::newRow("deep nesting") << 200 << QByteArray(R"({"a":)") + QByteArray(100000, '[') << "~";
     QTest::newRow("detail only") << 500 << QByteArray(R"({"detail":"Database down"})") << "!Database down|";
     QTest::newRow("html error") << 500 << QByteArray("<html>Bad gateway</html>")
                                 << "!Something went wrong (500).|";
@@ -147,8 +158,8 @@ void TstApi::decode_data()
     QTest::newRow("empty error falls through") << 404 << QByteArray(R"({"error":""})")
                                                << "!Something went wrong (404).|";
     QTest::newRow("401 list body") << 401 << QByteArray("[]") << "!Something went wrong (401).|";
-    QTest::newRow("not utf-8 error") << 502 << QByteArray("\xff\xfe") << "!Something went wrong (502).|";
-    QTest::newRow("deep nesting") << 200 << QByteArray(R"({"a":)") + QByteArray(100000, '[') << "{}";
+    QTest::newRow("not utf-8 error")
+        << 502 << QByteArray("\xff\xfe") << "!Something went wrong (502).|";
 }
 
 void TstApi::decode()
@@ -166,7 +177,43 @@ void TstApi::decode()
         QVERIFY2(expected.startsWith(QLatin1Char('!')), qPrintable(e.message()));
         QCOMPARE(e.status(), status);
         QCOMPARE(e.message() + QLatin1Char('|') + e.code(), expected.mid(1));
+    } catch (const NetworkError &e) {
+        QVERIFY2(expected == QLatin1String("~"), qPrintable(e.message()));
+        QCOMPARE(e.code(), QNetworkReply::ProtocolFailure);
     }
+}
+
+void TstApi::wideAnswers_data()
+{
+    QTest::addColumn<int>("members");
+    // Under and over the size that is decoded away from the event loop's thread.
+    QTest::newRow("small") << 2000;
+    QTest::newRow("1.3 MB") << 120000;
+}
+
+void TstApi::wideAnswers()
+{
+    // One object of `members` members, whose keys repeat a few times near the end.
+    QFETCH(int, members);
+    QByteArray body = "{\"items\":[],";
+    for (int i = 0; i < members; ++i) {
+        body += "\"m" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+    }
+    body += R"("m0":"again","m7":"again","has_more":true})";
+    LoopbackServer server;
+    server.respondWith(HttpResponse{200, body, "application/json", {}, false});
+    Api api(server.baseUrl(), &m_client);
+    const Json object = testing::await(api.get(QStringLiteral("/api/v1/videos/feed")));
+
+    const auto text = [](const Json &value) { return QString::fromStdString(value.dump()); };
+    QCOMPARE(object.size(), size_t(members) + 2);
+    auto it = object.begin();
+    QCOMPARE(it.key(), std::string("items"));
+    QCOMPARE((++it).key(), std::string("m0"));        // a repeated key keeps its first place...
+    QCOMPARE(text(it.value()), QString("\"again\"")); // ...and takes the last value
+    QCOMPARE(text(object["m7"]), QString("\"again\""));
+    QCOMPARE(text(object["m" + std::to_string(members - 1)]), QString::number(members - 1));
+    QCOMPARE(object.get_ref<const Json::object_t &>().back().first, std::string("has_more"));
 }
 
 void TstApi::transportFailuresAreNotApiExceptions_data()
