@@ -261,7 +261,10 @@ void HttpServer::send(QTcpSocket *socket, Connection &c, const Response &respons
     for (const auto &[name, value] : response.headers) {
         head += name + ": " + value + "\r\n";
     }
-    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    head += "Date: " + httpDate(QDateTime::currentDateTimeUtc()) + "\r\n";
+    if (response.status != 304) { // it has no body; a length would describe the stored one
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
     if (c.closeAfter) {
         head += "Connection: close\r\n";
     }

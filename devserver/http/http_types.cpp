@@ -1,10 +1,14 @@
 #include "http_types.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QTimeZone>
 
 namespace devserver {
 
 namespace {
+
+const QString kHttpDateFormat = QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'");
 
 QString decodeFormComponent(QByteArray raw)
 {
@@ -79,6 +83,18 @@ Response Response::bytes(const QByteArray &body, const QByteArray &contentType, 
     r.body = body;
     r.contentType = contentType;
     return r;
+}
+
+QByteArray httpDate(const QDateTime &time)
+{
+    return QLocale::c().toString(time.toUTC(), kHttpDateFormat).toLatin1();
+}
+
+QDateTime parseHttpDate(const QByteArray &text)
+{
+    QDateTime time = QLocale::c().toDateTime(QString::fromLatin1(text.trimmed()), kHttpDateFormat);
+    time.setTimeZone(QTimeZone::utc());
+    return time;
 }
 
 QByteArray reasonPhrase(int status)

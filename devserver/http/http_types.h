@@ -3,6 +3,7 @@
 #include "api/json.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -21,13 +22,16 @@ struct Request
     QByteArray rawPath; // still percent-encoded
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // lower-case names
-    QByteArray body;    // small bodies
-    QString bodyFile;   // large bodies, spilled to disk while they arrived
+    QByteArray body;                       // small bodies
+    QString bodyFile;                      // large bodies, spilled to disk while they arrived
     qint64 bodySize = 0;
     QHostAddress peer;
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
-    QString queryValue(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
+    QString queryValue(const QString &key) const
+    {
+        return query.queryItemValue(key, QUrl::FullyDecoded);
+    }
     // The body read as a JSON object ({} when it is not one).
     Json json() const;
     // The body read as form fields.
@@ -58,5 +62,9 @@ struct Response
 };
 
 QByteArray reasonPhrase(int status);
+// A time as HTTP writes it: "Sun, 06 Nov 1994 08:49:37 GMT".
+QByteArray httpDate(const QDateTime &time);
+// The time of an HTTP date; invalid when the text is not one.
+QDateTime parseHttpDate(const QByteArray &text);
 
 } // namespace devserver

@@ -90,6 +90,8 @@ const QList<Channel> &channels()
 
 struct Seeder
 {
+    explicit Seeder(ServerContext &context) : context(context) {}
+
     ServerContext &context;
     QRandomGenerator random{20261216};
     QList<DemoMedia> media;
@@ -350,7 +352,7 @@ struct Seeder
 
 void seedDemoData(ServerContext &context, const QString &mediaCache)
 {
-    Seeder seeder{context};
+    Seeder seeder(context);
     seeder.media = prepareDemoMedia(mediaCache, context.mediaDir());
     context.db().transaction([&seeder] {
         seeder.seedAccounts();

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void notificationsAndSeen();
     void mediaRanges_data();
     void mediaRanges();
+    void mediaRevalidates_data();
+    void mediaRevalidates();
     void uploadsBecomeVideos_data();
     void uploadsBecomeVideos();
 
@@ -277,6 +279,62 @@ QByteArray TstContractWatch::multipart(const QList<QPair<QByteArray, QByteArray>
     body += "--" + boundary + "--\r\n";
     *contentType = "multipart/form-data; boundary=" + boundary;
     return body;
+}
+
+void TstContractWatch::mediaRevalidates_data()
+{
+    // Tokens: ETAG and DATE stand for what the first answer named.
+    QTest::addColumn<QByteArray>("ifNoneMatch");
+    QTest::addColumn<QByteArray>("ifModifiedSince");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::newRow("same tag") << QByteArray("ETAG") << QByteArray() << QByteArray() << 304;
+    QTest::newRow("same tag among others")
+        << QByteArray("\"x\", W/ETAG") << QByteArray() << QByteArray() << 304;
+    QTest::newRow("another tag") << QByteArray("\"0-0\"") << QByteArray() << QByteArray() << 200;
+    QTest::newRow("same date") << QByteArray() << QByteArray("DATE") << QByteArray() << 304;
+    QTest::newRow("older date") << QByteArray() << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT")
+                                << QByteArray() << 200;
+    QTest::newRow("unreadable date")
+        << QByteArray() << QByteArray("yesterday") << QByteArray() << 200;
+    QTest::newRow("tag decides over date")
+        << QByteArray("\"0-0\"") << QByteArray("DATE") << QByteArray() << 200;
+    QTest::newRow("same tag, with a range")
+        << QByteArray("ETAG") << QByteArray() << QByteArray("bytes=0-9") << 304;
+}
+
+void TstContractWatch::mediaRevalidates()
+{
+    QFETCH(QByteArray, ifNoneMatch);
+    QFETCH(QByteArray, ifModifiedSince);
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    const QString path = QStringLiteral("/media/thumbs/v9.jpg");
+    const HttpAnswer first = m_demo->get(path);
+    QCOMPARE(first.status, 200);
+    const QByteArray etag = first.header("ETag");
+    const QByteArray date = first.header("Last-Modified");
+    QVERIFY(etag.startsWith('"') && etag.endsWith('"'));
+    QVERIFY(date.endsWith(" GMT"));
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!ifNoneMatch.isEmpty()) {
+        headers.append({"If-None-Match", QByteArray(ifNoneMatch).replace("ETAG", etag)});
+    }
+    if (!ifModifiedSince.isEmpty()) {
+        headers.append({"If-Modified-Since", QByteArray(ifModifiedSince).replace("DATE", date)});
+    }
+    if (!range.isEmpty()) {
+        headers.append({"Range", range});
+    }
+    const HttpAnswer again = m_demo->get(path, headers);
+    QCOMPARE(again.status, status);
+    QCOMPARE(again.header("ETag"), etag);
+    if (status == 304) {
+        QVERIFY(again.body.isEmpty());
+        QVERIFY(!again.header("Cache-Control").isEmpty());
+    } else {
+        QCOMPARE(again.body, first.body);
+    }
 }
 
 void TstContractWatch::uploadsBecomeVideos_data()
