@@ -4,6 +4,7 @@ import Videos
 // The keyboard focus ring, drawn just outside the item it fills (its parent by default)
 // while `shown`; controls pass their visualFocus, so a click draws no ring.
 Rectangle {
+    objectName: "focusRing"
     property Item target: parent
     property bool shown: false
     property real gap: 3

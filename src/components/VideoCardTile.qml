@@ -23,7 +23,6 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        anchors.margins: -3
         radius: 16
         color: mouse.containsMouse || tile.current ? Theme.alpha(Theme.accent, 0.08) : "transparent"
         // The grid's current card, while the keyboard is on the grid.

@@ -71,6 +71,7 @@ T.Control {
         anchors.leftMargin: 12
         anchors.rightMargin: 16
         topMargin: 4
+        bottomMargin: root.endMargin
         clip: true
         keyNavigationEnabled: false
         boundsBehavior: Flickable.DragOverBounds
@@ -99,6 +100,8 @@ T.Control {
                 y: 3
                 width: root.tileWidth
                 height: root.tileHeight
+                // A title in a taller script than the language's may run past the tile.
+                clip: true
                 title: cell.title
                 meta: cell.meta
                 avatarInitial: cell.avatarInitial

@@ -77,7 +77,7 @@ Item {
 
                 footer: Item {
                     width: grid.view.width
-                    height: Math.max(busy.running ? 56 : 16, grid.endMargin)
+                    height: busy.running ? 56 : 0
                     BusyIndicator {
                         id: busy
                         anchors.horizontalCenter: parent.horizontalCenter

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void startsInTheSavedLanguageAndDark();
     void languageChangeRetranslatesInPlace();
     void themeToggleRestylesInPlace();
+    void floatingButtonsShareOneLook_data();
+    void floatingButtonsShareOneLook();
     void cleanupTestCase();
 
 private:
@@ -99,6 +101,35 @@ void TstAppRoot::themeToggleRestylesInPlace()
     VideosApp::instance().toggleTheme();
     QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Dark);
     QTRY_COMPARE(title->property("color").value<QColor>(), dark);
+}
+
+void TstAppRoot::floatingButtonsShareOneLook_data()
+{
+    QTest::addColumn<VideosApp::ThemeMode>("mode");
+    QTest::newRow("dark") << VideosApp::ThemeMode::Dark;
+    QTest::newRow("light") << VideosApp::ThemeMode::Light;
+}
+
+// Go live and Upload: the same fill, the same label colour, the same height, in both looks.
+void TstAppRoot::floatingButtonsShareOneLook()
+{
+    QFETCH(VideosApp::ThemeMode, mode);
+    VideosApp::instance().setThemeMode(mode);
+    auto *goLive = m_window->findChild<QQuickItem *>(QStringLiteral("goLiveButton"));
+    auto *upload = m_window->findChild<QQuickItem *>(QStringLiteral("uploadButton"));
+    QVERIFY(goLive && upload);
+    const auto fill = [](QQuickItem *button) {
+        return button->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+    };
+    const auto ink = [](QQuickItem *button) {
+        return button->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>();
+    };
+    QTRY_COMPARE(fill(goLive), fill(upload)); // after the looks' blend
+    QCOMPARE(ink(goLive), ink(upload));
+    QCOMPARE(goLive->height(), upload->height());
+    // Readable: the label stands out from the fill.
+    QVERIFY(qAbs(ink(upload).lightness() - fill(upload).lightness()) > 60);
+    VideosApp::instance().setThemeMode(VideosApp::ThemeMode::Dark);
 }
 
 void TstAppRoot::cleanupTestCase()

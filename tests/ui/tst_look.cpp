@@ -4,6 +4,7 @@
 #include "app/look.h"
 #include "app/videos_app.h"
 #include "components/hud_background_painter.h"
+#include "loopback_server.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include <functional>
@@ -72,9 +74,16 @@ private Q_SLOTS:
     void aiTickReportsAndShowsTheOwnersValue();
     void galleryShowsEveryComponent_data();
     void galleryShowsEveryComponent();
+    void buttonsAnswerEnterAndRingOnlyForTheKeyboard_data();
+    void buttonsAnswerEnterAndRingOnlyForTheKeyboard();
+    void videoGridKeepsTilesWithinTheirBox_data();
+    void videoGridKeepsTilesWithinTheirBox();
+    void thumbnailPlaceholderOnlyWithoutAnImage_data();
+    void thumbnailPlaceholderOnlyWithoutAnImage();
 
 private:
     std::unique_ptr<QObject> create(const QByteArray &qml);
+    QQuickItem *showInline(const QByteArray &qml, QQuickWindow &window);
     QQuickItem *show(const QUrl &url, QQuickWindow &window);
 
     QQmlEngine m_engine;
@@ -100,6 +109,22 @@ std::unique_ptr<QObject> TstLook::create(const QByteArray &qml)
         qWarning().noquote() << component.errorString();
     }
     return object;
+}
+
+QQuickItem *TstLook::showInline(const QByteArray &qml, QQuickWindow &window)
+{
+    QQmlComponent component(&m_engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/look/inline.qml")));
+    auto *item = qobject_cast<QQuickItem *>(component.create());
+    if (!item) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    item->setParent(&window);
+    item->setParentItem(window.contentItem());
+    window.resize(item->size().toSize());
+    window.show();
+    return item;
 }
 
 QQuickItem *TstLook::show(const QUrl &url, QQuickWindow &window)
@@ -373,6 +398,185 @@ void TstLook::galleryShowsEveryComponent()
                                   window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software
                                       ? QStringLiteral("software") : QStringLiteral("rhi"));
     QVERIFY(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(name)));
+}
+
+void TstLook::buttonsAnswerEnterAndRingOnlyForTheKeyboard_data()
+{
+    QTest::addColumn<QByteArray>("control");
+    QTest::newRow("Button") << QByteArray("Button { text: \"Send\" }");
+    QTest::newRow("outlined Button") << QByteArray("Button { text: \"Try again\"; outlined: true }");
+    QTest::newRow("RoundButton") << QByteArray("RoundButton { text: \"Upload\"; iconName: \"add\" }");
+    QTest::newRow("ToolButton") << QByteArray("ToolButton { iconName: \"search\" }");
+    QTest::newRow("TabButton") << QByteArray("TabButton { text: \"Videos\"; width: 120 }");
+    QTest::newRow("ItemDelegate") << QByteArray("ItemDelegate { text: \"Watch later\"; width: 160; focusPolicy: Qt.StrongFocus }");
+    QTest::newRow("Chip") << QByteArray("Chip { text: \"Music\" }");
+}
+
+// Tab shows a ring around the control that has the keyboard; Return, Enter and Space press
+// it. A click gives it the keyboard too, but draws no ring.
+void TstLook::buttonsAnswerEnterAndRingOnlyForTheKeyboard()
+{
+    QFETCH(QByteArray, control);
+
+    QQuickWindow window;
+    QQuickItem *root = showInline("import QtQuick\nimport QtQuick.Controls\nimport Videos\n"
+                                  "Item { width: 320; height: 160; property int presses: 0\n"
+                                  "Button { objectName: \"before\"; text: \"Before\" }\n"
+                                  "Item { y: 80; x: 20; width: 280; height: 70\n"
+                                  + control.chopped(1) + "; objectName: \"probe\"; onClicked: presses++ } } }",
+                                  window);
+    QVERIFY(root);
+    window.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *before = root->findChild<QQuickItem *>(QStringLiteral("before"));
+    auto *probe = root->findChild<QQuickItem *>(QStringLiteral("probe"));
+    QVERIFY(before && probe);
+    auto *ring = probe->findChild<QQuickItem *>(QStringLiteral("focusRing"));
+    QVERIFY(ring);
+
+    before->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QVERIFY(probe->hasActiveFocus());
+    QVERIFY(ring->isVisible());
+    const QRectF ringBox = ring->mapRectToScene(ring->boundingRect());
+    QVERIFY(ringBox.contains(probe->mapRectToScene(probe->boundingRect()).adjusted(1, 1, -1, -1)));
+
+    QTest::keyClick(&window, Qt::Key_Return);
+    QCOMPARE(root->property("presses").toInt(), 1);
+    QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(root->property("presses").toInt(), 2);
+    QTest::keyClick(&window, Qt::Key_Space);
+    QCOMPARE(root->property("presses").toInt(), 3);
+
+    // By the mouse: pressed, focused, no ring.
+    before->forceActiveFocus(Qt::MouseFocusReason);
+    const QPoint centre = probe->mapToScene(QPointF(probe->width() / 2, probe->height() / 2)).toPoint();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
+    QCOMPARE(root->property("presses").toInt(), 4);
+    QVERIFY(probe->hasActiveFocus());
+    QVERIFY(!ring->isVisible());
+}
+
+void TstLook::videoGridKeepsTilesWithinTheirBox_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("one column") << 360;
+    QTest::newRow("narrow window") << 700;
+    QTest::newRow("wide window") << 1100;
+    QTest::newRow("full HD") << 1800;
+}
+
+// Every card is at most 440 wide and 300 high and holds its text; the scroll bar runs
+// beside the cards; the last row ends above the room kept for floating buttons.
+void TstLook::videoGridKeepsTilesWithinTheirBox()
+{
+    QFETCH(int, width);
+
+    QByteArray cards;
+    for (int i = 0; i < 24; ++i) {
+        cards += "ListElement { title: \"A long title that needs two lines of the card to say what video "
+                 + QByteArray::number(i) + " is\"; meta: \"Channel · 1.2K views · 2 days ago\"; "
+                 "avatarInitial: \"C\"; aiMade: " + QByteArray(i % 3 == 0 ? "true" : "false")
+               + "; thumbUrl: \"\"; duration: \"12:34\"; isLive: false; isShort: false; "
+                 "resumeFraction: 0; owner: \"c\"; src: \"\" }\n";
+    }
+    QQuickWindow window;
+    QQuickItem *root = showInline("import QtQuick\nimport Videos\nItem { width: " + QByteArray::number(width)
+                                      + "; height: 720\nVideoGrid { objectName: \"grid\"; anchors.fill: parent; "
+                                        "endMargin: 150; model: ListModel {\n" + cards + "} } }",
+                                  window);
+    QVERIFY(root);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *grid = root->findChild<QQuickItem *>(QStringLiteral("grid"));
+    auto *view = root->findChild<QQuickItem *>(QStringLiteral("feedGrid"));
+    QVERIFY(grid && view);
+    QTRY_VERIFY(view->property("count").toInt() == 24);
+
+    // The cards the view has made, through the item tree (delegates have no QObject parent).
+    const auto tiles = [view] {
+        QList<QQuickItem *> shown;
+        QList<QQuickItem *> pending = view->childItems();
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (!item->isVisible()) {
+                continue;
+            }
+            if (QByteArray(item->metaObject()->className()).startsWith("VideoCardTile")) {
+                shown.append(item);
+            } else {
+                pending.append(item->childItems());
+            }
+        }
+        return shown;
+    };
+    QVERIFY(!tiles().isEmpty());
+    qreal rightmost = 0;
+    for (QQuickItem *tile : tiles()) {
+        QVERIFY2(tile->height() <= 300 && tile->width() <= 440,
+                 qPrintable(QStringLiteral("%1 x %2").arg(tile->width()).arg(tile->height())));
+        QVERIFY2(tile->implicitHeight() <= tile->height() + 0.5,
+                 qPrintable(QStringLiteral("text needs %1 of %2").arg(tile->implicitHeight()).arg(tile->height())));
+        rightmost = qMax(rightmost, tile->mapToScene(QPointF(tile->width(), 0)).x());
+    }
+
+    QQuickItem *scrollBar = nullptr;
+    for (QQuickItem *child : grid->childItems()) {
+        if (child->inherits("QQuickScrollBar")) {
+            scrollBar = child;
+        }
+    }
+    QVERIFY(scrollBar);
+    QVERIFY2(scrollBar->mapToScene(QPointF(0, 0)).x() >= rightmost,
+             qPrintable(QStringLiteral("bar at %1, cards end at %2").arg(scrollBar->mapToScene(QPointF(0, 0)).x()).arg(rightmost)));
+
+    // As far down as a user can scroll.
+    const auto extent = [view](const char *name) { return view->property(name).toReal(); };
+    view->setProperty("contentY", extent("originY") + extent("contentHeight") + extent("bottomMargin") - view->height());
+    QTRY_VERIFY(!tiles().isEmpty());
+    qreal lastBottom = 0;
+    for (QQuickItem *tile : tiles()) {
+        lastBottom = qMax(lastBottom, tile->mapToScene(QPointF(0, tile->height())).y());
+    }
+    QVERIFY2(lastBottom <= 720 - 150 + 1, qPrintable(QString::number(lastBottom)));
+}
+
+void TstLook::thumbnailPlaceholderOnlyWithoutAnImage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("placeholder");
+    QTest::newRow("no image") << QStringLiteral("none") << true;
+    QTest::newRow("still loading") << QStringLiteral("silent") << false;
+    QTest::newRow("failed") << QStringLiteral("missing") << true;
+}
+
+void TstLook::thumbnailPlaceholderOnlyWithoutAnImage()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, placeholder);
+
+    testing::LoopbackServer missing;
+    missing.respondWith({404, "gone", "text/plain", {}, false});
+    QTcpServer silent; // takes the request and never answers
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString source = kind == QLatin1String("none") ? QString()
+                         : kind == QLatin1String("silent")
+                             ? QStringLiteral("http://127.0.0.1:%1/t.jpg").arg(silent.serverPort())
+                             : missing.baseUrl() + QStringLiteral("/t.jpg");
+
+    QQuickWindow window;
+    QQuickItem *thumb = showInline("import QtQuick\nimport Videos\nVideoThumb { width: 320; height: 180; source: \""
+                                       + source.toUtf8() + "\" }",
+                                   window);
+    QVERIFY(thumb);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *shown = thumb->findChild<QQuickItem *>(QStringLiteral("thumbPlaceholder"));
+    QVERIFY(shown);
+    if (kind == QLatin1String("silent")) {
+        QTRY_VERIFY(silent.hasPendingConnections());
+    } else if (kind == QLatin1String("missing")) {
+        QTRY_VERIFY(!missing.requests.isEmpty());
+    }
+    QTRY_COMPARE(shown->property("active").toBool(), placeholder);
 }
 
 QTEST_MAIN(TstLook)
