@@ -14,8 +14,9 @@ namespace {
 
 QString somethingWentWrong() { return t(QString::fromUtf8("Something went wrong — try again.")); }
 
-// The reasons of a legal status as {key, label} maps; elements that are not objects or
-// have no key cannot be sent back, so they are left out.
+} // namespace
+
+// Elements that are not objects or have no key cannot be sent back, so they are left out.
 QVariantList reportReasons(const Json &status)
 {
     QVariantList reasons;
@@ -36,6 +37,8 @@ QVariantList reportReasons(const Json &status)
     }
     return reasons;
 }
+
+namespace {
 
 QCoro::Task<QVariantList> fetchReasons(Api *api)
 {

@@ -14,6 +14,9 @@ namespace videos {
 // The source a report names: "" for the root source, any other as it is.
 QString reportSource(const QString &openedSrc);
 
+// The report reasons of a legal status as {key, label} maps, in the server's order.
+QVariantList reportReasons(const Json &status);
+
 // Lets the user report a video ("video") or a comment ("video_comment") of `owner`:
 // fetches the reasons, shows the report sheet, and tells the outcome as a transient
 // message. `context` is the caller's screen; once it is gone nothing more is shown.
