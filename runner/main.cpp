@@ -4,6 +4,7 @@
 #include "platform_services.h"
 
 #include "app/run_videos_app.h"
+#include "components/media_framework.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -23,6 +24,8 @@ void showAfterFirstFrame(QQuickWindow &window)
     *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, connection] {
         QObject::disconnect(*connection);
         window.setOpacity(1.0);
+        // Ready before the first video is opened, without delaying the first frame.
+        videos::MediaFramework::instance().start();
     });
     window.show();
     window.update();

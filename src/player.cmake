@@ -13,6 +13,7 @@ list(APPEND VIDEOS_QML_FILES
 )
 list(APPEND VIDEOS_SOURCES
     components/media_instance.h
+    components/media_framework.h components/media_framework.cpp
     components/gst_media.h components/gst_media.cpp
     components/file_player.h components/file_player.cpp
     components/player_box.h components/player_box.cpp

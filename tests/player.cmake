@@ -3,5 +3,7 @@
 videos_test(tst_file_player unit/tst_file_player.cpp)
 videos_test(tst_player_playback net/tst_player_playback.cpp devserver_support)
 set_tests_properties(tst_player_playback PROPERTIES RESOURCE_LOCK devserver_media)
-videos_test(tst_player_view ui/tst_player_view.cpp devserver_support Qt6::Quick Qt6::QuickControls2)
+# The view's test checks that nothing starts GStreamer on the UI thread.
+pkg_check_modules(GST_CHECK REQUIRED IMPORTED_TARGET gstreamer-1.0)
+videos_test(tst_player_view ui/tst_player_view.cpp devserver_support Qt6::Quick Qt6::QuickControls2 PkgConfig::GST_CHECK)
 set_tests_properties(tst_player_view PROPERTIES RESOURCE_LOCK devserver_media)

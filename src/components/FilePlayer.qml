@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Videos
 
 // The file player: a spinner while opening, the video with its controls once open, and
-// the fallback when the file cannot be played here. Full screen moves the same surface
-// over the whole window; playback goes on.
+// the fallback when the file cannot be played here. Full screen moves the same stage
+// over the whole window; playback goes on. The stage keeps the keyboard: every control
+// hands it back once used, so the player's keys always work.
 FocusScope {
     id: root
 
@@ -18,6 +19,7 @@ FocusScope {
 
     property int _visibilityBefore: Window.Windowed
 
+    function takeKeys() { stage.forceActiveFocus() }
     function toggleFullScreen() { setFullScreen(!fullScreen) }
     function setFullScreen(on) {
         const window = root.Window.window
@@ -33,44 +35,59 @@ FocusScope {
             window.showNormal()
         }
         fullScreen = on
-        stage.forceActiveFocus()
+        takeKeys()
     }
 
     FilePlayerController {
         id: player
         videoSink: surface.item ? surface.item.videoSink : null
+        onStatusChanged: {
+            if (status === FilePlayerController.Failed) {
+                root.setFullScreen(false)
+            }
+        }
     }
-
-    Component.onCompleted: surface.active = true
 
     Component.onDestruction: {
         setFullScreen(false)
         player.close()
     }
 
-    Rectangle {
+    Control {
         id: stage
+        objectName: "playerStage"
         parent: root.fullScreen && root.Window.contentItem ? root.Window.contentItem : root
         anchors.fill: parent
         z: root.fullScreen ? 10000 : 0
-        color: "black"
         focus: true
-        visible: player.status === FilePlayerController.Ready
-              || player.status === FilePlayerController.Dropped
+        focusPolicy: Qt.StrongFocus
+        visible: player.status !== FilePlayerController.Failed
+        background: Rectangle {
+            color: "black"
+            FocusRing { shown: stage.visualFocus }
+        }
 
-        // Made once the player has started: setting up the video output takes a while,
-        // and the stream opens meanwhile; the first frame waits for it.
+        // The video output waits for the media framework: making it starts Qt's media
+        // stack, which would otherwise start GStreamer on this thread.
         Loader {
             id: surface
-            active: false
-            anchors.centerIn: parent
-            width: root.fullScreen ? Math.min(parent.width, parent.height * player.aspectRatio) : parent.width
-            height: root.fullScreen ? width / player.aspectRatio : parent.height
+            anchors.fill: parent
+            active: MediaFramework.ready
+            visible: player.status === FilePlayerController.Ready
+                  || player.status === FilePlayerController.Dropped
             sourceComponent: PlayerSurface {
                 player: root.controller
                 fullScreen: root.fullScreen
                 onFullScreenToggled: root.toggleFullScreen()
+                onControlUsed: root.takeKeys()
             }
+        }
+
+        BusyIndicator {
+            objectName: "playerSpinner"
+            anchors.centerIn: parent
+            running: visible
+            visible: player.status === FilePlayerController.Opening
         }
 
         Keys.onPressed: event => {
@@ -92,13 +109,10 @@ FocusScope {
             default: return
             }
             event.accepted = true
+            if (surface.item) {
+                surface.item.wake()
+            }
         }
-    }
-
-    BusyIndicator {
-        anchors.centerIn: parent
-        running: visible
-        visible: player.status === FilePlayerController.Opening
     }
 
     Loader {

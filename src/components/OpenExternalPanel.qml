@@ -30,6 +30,23 @@ Item {
         Accessible.name: text
         onClicked: PlayerBoxRules.open(panel.url)
         NeonGlow { color: Theme.brand; strength: 0.8 }
+        // White on the accent here, whatever the look's text-on-accent colour.
+        contentItem: Row {
+            spacing: open.spacing
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: open.iconName
+                size: 18
+                color: "white"
+            }
+            Text {
+                objectName: "openOutsideLabel"
+                anchors.verticalCenter: parent.verticalCenter
+                text: open.text
+                font: open.font
+                color: "white"
+            }
+        }
     }
 
     Text {

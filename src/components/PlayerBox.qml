@@ -2,8 +2,9 @@ import QtQuick
 import Videos
 
 // The 16:9 black box of the watch page with what the play record calls for: the file
-// player, the panel that opens an outside site, or a short message.
-Item {
+// player, the panel that opens an outside site, or a short message. A focus scope, so
+// the keyboard reaches the player inside.
+FocusScope {
     id: box
     objectName: "playerBox"
     property var play
@@ -35,6 +36,7 @@ Item {
     Component {
         id: filePlayer
         FilePlayer {
+            focus: true
             source: box.choice.url
             resume: box.resume
             videoId: box.videoId

@@ -4,7 +4,8 @@ import QtMultimedia
 import Videos
 
 // The playing video with its layers: the frame, the buffering spinner, the dropped
-// overlay with "Try again", and the fading controls. A tap elsewhere shows or hides them.
+// overlay with "Try again", and the fading controls. A click on the picture plays or
+// pauses; the controls show on pointer moves and keys, and fade after a while of playing.
 Rectangle {
     id: surface
 
@@ -12,6 +13,13 @@ Rectangle {
     property bool fullScreen: false
     readonly property alias videoSink: output.videoSink
     signal fullScreenToggled()
+    // Any control was used: the player takes the keyboard back.
+    signal controlUsed()
+
+    function wake() {
+        player.controlsShown = true
+        idle.restart()
+    }
 
     color: "black"
 
@@ -26,13 +34,29 @@ Rectangle {
         fillMode: VideoOutput.Stretch
     }
 
+    Timer {
+        id: idle
+        interval: 3000
+        running: true
+        // Not while the pointer rests on the controls.
+        onTriggered: surface.player.controlsShown = bottomRow.hover.hovered || centre.hovered
+    }
+
     MouseArea {
+        objectName: "playerPicture"
         anchors.fill: parent
+        hoverEnabled: true
+        onPositionChanged: surface.wake()
         onClicked: {
-            surface.forceActiveFocus()
-            surface.player.toggleControls()
+            surface.player.togglePlay()
+            surface.wake()
+            surface.controlUsed()
         }
-        onDoubleClicked: surface.fullScreenToggled()
+        // The first click of the two has already toggled playback: undo it.
+        onDoubleClicked: {
+            surface.player.togglePlay()
+            surface.fullScreenToggled()
+        }
     }
 
     BusyIndicator {
@@ -61,7 +85,10 @@ Rectangle {
             iconName: "refresh"
             text: qsTr("Try again")
             Accessible.name: text
-            onClicked: surface.player.retry()
+            onClicked: {
+                surface.player.retry()
+                surface.controlUsed()
+            }
         }
     }
 
@@ -88,10 +115,14 @@ Rectangle {
             anchors.centerIn: parent
             width: 64
             height: 64
+            focusPolicy: Qt.NoFocus
             Accessible.name: surface.player.playing ? qsTr("Pause") : qsTr("Play")
             ToolTip.visible: hovered
             ToolTip.text: Accessible.name
-            onClicked: surface.player.togglePlay()
+            onClicked: {
+                surface.player.togglePlay()
+                surface.controlUsed()
+            }
             contentItem: Icon {
                 name: surface.player.playing ? "pause" : "play_arrow"
                 size: 38
@@ -108,6 +139,8 @@ Rectangle {
 
         Row {
             id: bottomRow
+            objectName: "playerControlBar"
+            readonly property alias hover: barHover
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -116,6 +149,8 @@ Rectangle {
             anchors.bottomMargin: 4
             height: 40
             spacing: 8
+
+            HoverHandler { id: barHover }
 
             Text {
                 id: clock
@@ -126,12 +161,16 @@ Rectangle {
                 font.weight: Font.DemiBold
             }
             ScrubBar {
+                objectName: "scrubBar"
                 anchors.verticalCenter: parent.verticalCenter
                 width: bottomRow.width - clock.width - speed.width - mute.width - full.width - 4 * bottomRow.spacing
                 duration: surface.player.duration
                 position: surface.player.position
                 bufferedEnd: surface.player.bufferedEnd
-                onSeekRequested: position => surface.player.seek(position)
+                onSeekRequested: position => {
+                    surface.player.seek(position)
+                    surface.controlUsed()
+                }
             }
             PlayerButton {
                 id: speed
@@ -141,6 +180,7 @@ Rectangle {
                 Menu {
                     id: speedMenu
                     y: -height
+                    onClosed: surface.controlUsed()
                     Repeater {
                         model: [0.5, 0.75, 1, 1.25, 1.5, 2]
                         MenuItem {
@@ -158,7 +198,10 @@ Rectangle {
                 id: mute
                 iconName: surface.player.muted ? "volume_off" : "volume_up"
                 label: surface.player.muted ? qsTr("Unmute") : qsTr("Mute")
-                onClicked: surface.player.toggleMute()
+                onClicked: {
+                    surface.player.toggleMute()
+                    surface.controlUsed()
+                }
             }
             PlayerButton {
                 id: full

@@ -1,5 +1,7 @@
 #include "gst_media.h"
 
+#include "components/media_framework.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QVideoFrame>
@@ -115,11 +117,15 @@ struct FrameBridge
     }
 };
 
-GstMedia::GstMedia(const QUrl &url, QObject *parent) : MediaInstance(parent), d(std::make_unique<Pipeline>())
+GstMedia::GstMedia(const QUrl &url, QObject *parent)
+    : MediaInstance(parent), d(std::make_unique<Pipeline>()), m_url(url)
 {
-    if (!gst_is_initialized()) {
-        gst_init(nullptr, nullptr);
-    }
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &GstMedia::poll);
+}
+
+void GstMedia::buildPipeline()
+{
     d->playbin = gst_element_factory_make("playbin", nullptr);
     d->appsink = gst_element_factory_make("appsink", nullptr);
     if (!d->playbin || !d->appsink) {
@@ -139,15 +145,13 @@ GstMedia::GstMedia(const QUrl &url, QObject *parent) : MediaInstance(parent), d(
     callbacks.new_preroll = &FrameBridge::onPreroll;
     gst_app_sink_set_callbacks(GST_APP_SINK(d->appsink), &callbacks, this, nullptr);
     // playbin takes the appsink's floating reference.
-    g_object_set(d->playbin, "uri", url.toString(QUrl::FullyEncoded).toUtf8().constData(), "video-sink",
-                 d->appsink, nullptr);
+    g_object_set(d->playbin, "uri", m_url.toString(QUrl::FullyEncoded).toUtf8().constData(),
+                 "video-sink", d->appsink, nullptr);
     // Keeps the pitch at other speeds, where the plugin is installed.
     if (GstElement *tempo = gst_element_factory_make("scaletempo", nullptr)) {
         g_object_set(d->playbin, "audio-filter", tempo, nullptr);
     }
     d->bus = gst_element_get_bus(d->playbin);
-    m_poll.setInterval(kPollMs);
-    connect(&m_poll, &QTimer::timeout, this, &GstMedia::poll);
 }
 
 GstMedia::~GstMedia()
@@ -163,6 +167,15 @@ GstMedia::~GstMedia()
 
 void GstMedia::initialize()
 {
+    MediaFramework &framework = MediaFramework::instance();
+    if (!framework.ready()) {
+        // Opening stays pending, without blocking the window, until GStreamer is up.
+        framework.start();
+        connect(&framework, &MediaFramework::readyChanged, this, &GstMedia::initialize,
+                Qt::SingleShotConnection);
+        return;
+    }
+    buildPipeline();
     m_poll.start();
     if (!d->playbin) {
         fail(QStringLiteral("GStreamer's playbin or appsink is not installed"));
@@ -286,6 +299,9 @@ void GstMedia::poll()
 
 void GstMedia::handleMessages()
 {
+    if (!d->bus) {
+        return; // no pipeline: fail() has said why
+    }
     while (GstMessage *message = gst_bus_pop(d->bus)) {
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR: {

@@ -8,9 +8,10 @@
 
 namespace videos {
 
-// A MediaInstance on a GStreamer playbin whose video goes through an appsink into a
-// QVideoSink. The bus is read on the UI thread; frames are copied on the streaming thread
-// and handed over queued. Deleting it stops the pipeline and joins its threads.
+// A MediaInstance on a GStreamer playbin, made once GStreamer has started, whose video
+// goes through an appsink into a QVideoSink. The bus is read on the UI thread; frames are
+// copied on the streaming thread and handed over queued. Deleting it stops the pipeline
+// and joins its threads.
 class GstMedia : public MediaInstance
 {
     Q_OBJECT
@@ -38,8 +39,10 @@ private:
     void refreshTimes();
     void fail(const QString &reason);
     void applyTarget();
+    void buildPipeline();
 
     std::unique_ptr<Pipeline> d;
+    QUrl m_url;
     QTimer m_poll;
     MediaValue m_value;
     QVideoFrame m_lastFrame;

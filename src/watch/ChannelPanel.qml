@@ -20,12 +20,21 @@ HudPanel {
         spacing: 12
 
         MouseArea {
+            id: channelLink
+            objectName: "channelLink"
             Layout.fillWidth: true
             implicitHeight: who.implicitHeight
             cursorShape: Qt.PointingHandCursor
+            activeFocusOnTab: true
             Accessible.role: Accessible.Link
             Accessible.name: panel.channel.name
-            onClicked: Navigator.openChannel(panel.channel.owner, panel.videoSrc)
+            onClicked: open()
+            Keys.onReturnPressed: open()
+            Keys.onEnterPressed: open()
+            Keys.onSpacePressed: open()
+            function open() { Navigator.openChannel(panel.channel.owner, panel.videoSrc) }
+
+            FocusRing { shown: channelLink.activeFocus; radius: 12 }
 
             RowLayout {
                 id: who

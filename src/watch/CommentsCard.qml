@@ -52,6 +52,9 @@ SectionCard {
                     Accessible.name: placeholderText
                     text: card.watch.composerText
                     onTextChanged: card.watch.composerText = text
+                    // Tab moves on through the page rather than typing a tab.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     Keys.onReturnPressed: event => {
                         if (event.modifiers & Qt.ControlModifier) {
                             card.watch.sendComment()

@@ -18,6 +18,12 @@ Rectangle {
 
     Accessible.role: Accessible.Button
     Accessible.name: more.text
+    activeFocusOnTab: true
+    Keys.onReturnPressed: open = !open
+    Keys.onEnterPressed: open = !open
+    Keys.onSpacePressed: open = !open
+
+    FocusRing { shown: box.activeFocus }
 
     MouseArea {
         anchors.fill: parent

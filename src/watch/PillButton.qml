@@ -14,6 +14,8 @@ T.AbstractButton {
     opacity: enabled ? 1 : 0.55
     Accessible.name: text
     hoverEnabled: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     background: Rectangle {
         radius: height / 2
@@ -22,6 +24,7 @@ T.AbstractButton {
         border.width: 1
         border.color: pill.active ? Theme.accent : Theme.alpha(Theme.accent, 0.25)
         NeonGlow { visible: pill.active; strength: 0.5 }
+        FocusRing { shown: pill.visualFocus }
     }
 
     contentItem: HudIconLabel {

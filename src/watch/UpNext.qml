@@ -48,10 +48,17 @@ ColumnLayout {
                 Layout.preferredWidth: 1 // columns share the width equally
                 Layout.alignment: Qt.AlignTop
                 implicitHeight: tile.implicitHeight
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: entry.title
+                Keys.onReturnPressed: tile.tapped()
+                Keys.onEnterPressed: tile.tapped()
+                Keys.onSpacePressed: tile.tapped()
 
                 VideoCardTile {
                     id: tile
                     width: parent.width
+                    current: entry.activeFocus
                     title: entry.title
                     meta: entry.meta
                     avatarInitial: entry.avatarInitial

@@ -152,6 +152,29 @@ Page {
                 }
             }
 
+            // The keyboard's place is kept in view as Tab moves down the page.
+            function reveal(item) {
+                for (let up = item; up; up = up.parent) {
+                    if (up === column) {
+                        const top = item.mapToItem(column, 0, 0).y + column.y
+                        const bottom = top + item.height
+                        if (top < main.contentY || bottom > main.contentY + main.height) {
+                            main.contentY = Math.max(0, Math.min(top - 16, main.contentHeight - main.height))
+                        }
+                        return
+                    }
+                }
+            }
+            Connections {
+                target: layout.Window.window
+                function onActiveFocusItemChanged() {
+                    const item = layout.Window.activeFocusItem
+                    if (item) {
+                        layout.reveal(item)
+                    }
+                }
+            }
+
             Component.onCompleted: playerArea.forceActiveFocus()
         }
     }
@@ -159,6 +182,7 @@ Page {
     Component {
         id: playerBoxComponent
         PlayerBox {
+            focus: true
             play: controller.detail.play
             thumb: controller.detail.video.thumb
             resume: controller.detail.resume
@@ -182,8 +206,12 @@ Page {
     }
 
     Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
+        // Named one by one: the platform's Back binding repeats one of these, and a key
+        // bound twice would only be reported as ambiguous. Backspace counts only outside
+        // text: a field being edited takes it first.
+        sequences: ["Esc", "Alt+Left", "Backspace", "Back"]
         enabled: page.StackView.status === StackView.Active && !page.playerFullScreen
+        onActivatedAmbiguously: activated()
         onActivated: {
             // With a comment being written the key only leaves the field, so nothing typed is lost.
             const typing = page.Window.activeFocusItem

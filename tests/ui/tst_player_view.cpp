@@ -1,7 +1,8 @@
-// The player's view on real media in a window: controls, keyboard, full screen and the
-// fallback. Screenshots are saved beside the test program.
+// The player's view on real media in a window: start-up beside the window, controls,
+// keyboard, full screen and the fallback. Screenshots are saved beside the test program.
 #include "app/look.h"
 #include "components/file_player.h"
+#include "components/media_framework.h"
 #include "devserver_process.h"
 #include "window_buttons.h"
 
@@ -10,7 +11,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSemaphore>
+#include <QStyleHints>
 #include <QTest>
+#include <QThread>
+#include <gst/gst.h>
 
 using videos::FilePlayer;
 
@@ -19,8 +24,15 @@ class TstPlayerView : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    // First: it needs a process in which GStreamer has not started yet.
+    void mediaFrameworkStartsBesideTheWindow();
     void controlsAndKeys();
+    void keysWorkAfterAControlWasUsed_data();
+    void keysWorkAfterAControlWasUsed();
+    void clickOnThePicturePlaysAndPauses();
+    void spaceAfterTheEndPlaysAgain();
     void fullScreenAndBack();
+    void fullScreenBarKeepsItsMargins();
     void fallbackWhenTheFileCannotOpen();
     void cleanup();
 
@@ -29,6 +41,9 @@ private:
     FilePlayer *controller() const;
     QStringList buttonNames() const;
     void click(const QString &name);
+    void clickItem(const QString &objectName, QPointF at = {-1, -1});
+    QQuickItem *find(const QString &objectName) const;
+    QQuickItem *stage() const { return find(QStringLiteral("playerStage")); }
     void shoot(const QString &name);
 
     testing::DevServerProcess m_server;
@@ -75,6 +90,22 @@ QStringList TstPlayerView::buttonNames() const { return testing::shownButtonName
 void TstPlayerView::click(const QString &name)
 {
     QVERIFY2(testing::clickButton(m_window.get(), name), qPrintable(QStringLiteral("no button named ") + name));
+}
+
+QQuickItem *TstPlayerView::find(const QString &objectName) const
+{
+    return m_view->findChild<QQuickItem *>(objectName);
+}
+
+// Clicks an item by its object name, at its centre unless told where.
+void TstPlayerView::clickItem(const QString &objectName, QPointF at)
+{
+    QQuickItem *item = find(objectName);
+    QVERIFY2(item && item->isVisible(), qPrintable(objectName));
+    if (at.x() < 0) {
+        at = QPointF(item->width() / 2, item->height() / 2);
+    }
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
 }
 
 void TstPlayerView::shoot(const QString &name)
@@ -150,6 +181,131 @@ void TstPlayerView::fullScreenAndBack()
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!m_view->property("fullScreen").toBool());
     QTRY_VERIFY(buttonNames().contains(QStringLiteral("Full screen")));
+}
+
+void TstPlayerView::mediaFrameworkStartsBesideTheWindow()
+{
+    QVERIFY(!gst_is_initialized());
+    QSemaphore gate;
+    QThread *startedOn = nullptr;
+    videos::MediaFramework::instance().setStartup([&] {
+        startedOn = QThread::currentThread();
+        gate.acquire();
+        gst_init(nullptr, nullptr);
+    });
+
+    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The window goes on drawing the player's spinner while the framework starts; nothing
+    // on this thread has started GStreamer meanwhile (the video output would).
+    QTRY_VERIFY(startedOn != nullptr);
+    QVERIFY(startedOn != QThread::currentThread());
+    QTest::qWait(200);
+    QQuickItem *spinner = find(QStringLiteral("playerSpinner"));
+    QVERIFY(spinner && spinner->isVisible());
+    QCOMPARE(controller()->status(), FilePlayer::Status::Opening);
+    QVERIFY(!gst_is_initialized());
+    shoot(QStringLiteral("starting"));
+
+    gate.release();
+    QTRY_COMPARE_WITH_TIMEOUT(controller()->status(), FilePlayer::Status::Ready, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(controller()->position() > 500, 10000);
+    QVERIFY(!spinner->isVisible());
+}
+
+void TstPlayerView::keysWorkAfterAControlWasUsed_data()
+{
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("speed menu") << QStringList{QStringLiteral("Playback speed"),
+                                               QStringLiteral("1.5×")}
+                                << QString();
+    QTest::newRow("mute") << QStringList{QStringLiteral("Mute")} << QString();
+    QTest::newRow("centre button") << QStringList{QStringLiteral("Pause")} << QString();
+    QTest::newRow("full screen twice")
+        << QStringList{QStringLiteral("Full screen"), QStringLiteral("Exit full screen")}
+        << QString();
+    QTest::newRow("scrub bar") << QStringList() << QStringLiteral("scrubBar");
+    QTest::newRow("picture") << QStringList() << QStringLiteral("playerPicture");
+}
+
+void TstPlayerView::keysWorkAfterAControlWasUsed()
+{
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, item);
+    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
+    FilePlayer *player = controller();
+    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    for (const QString &name : buttons) {
+        QTest::mouseMove(m_window.get(), QPoint(400, 300)); // the controls show on a move
+        QTRY_VERIFY2(buttonNames().contains(name), qPrintable(buttonNames().join(u',')));
+        click(name);
+    }
+    if (!item.isEmpty()) {
+        clickItem(item, QPointF(30, 5));
+    }
+    QTRY_VERIFY(stage()->hasActiveFocus());
+    const bool muted = player->muted();
+    QTest::keyClick(m_window.get(), Qt::Key_M);
+    QTRY_COMPARE(player->muted(), !muted);
+}
+
+void TstPlayerView::clickOnThePicturePlaysAndPauses()
+{
+    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
+    FilePlayer *player = controller();
+    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 10000);
+    // Away from the centre button and the control bar.
+    clickItem(QStringLiteral("playerPicture"), QPointF(120, 120));
+    QTRY_VERIFY(!player->playing());
+    const qint64 pausedAt = player->position();
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    clickItem(QStringLiteral("playerPicture"), QPointF(120, 120));
+    QTRY_VERIFY(player->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > pausedAt + 300, 10000);
+    QVERIFY(!m_view->property("fullScreen").toBool());
+}
+
+void TstPlayerView::spaceAfterTheEndPlaysAgain()
+{
+    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
+    FilePlayer *player = controller();
+    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 5000, 10000);
+    m_view->forceActiveFocus();
+    player->seek(player->duration() - 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->playing() && player->position() >= player->duration() - 100,
+                             15000);
+
+    QTest::keyClick(m_window.get(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 300 &&
+                                 player->position() < player->duration() / 2,
+                             15000);
+}
+
+void TstPlayerView::fullScreenBarKeepsItsMargins()
+{
+    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
+    FilePlayer *player = controller();
+    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    m_view->forceActiveFocus();
+    QTest::keyClick(m_window.get(), Qt::Key_F);
+    QTRY_VERIFY(m_view->property("fullScreen").toBool());
+    QQuickItem *box = stage();
+    QQuickItem *bar = find(QStringLiteral("playerControlBar"));
+    QVERIFY(box && bar);
+    // The screen need not be 16:9 (the test screen is 4:3): the bar still sits on its
+    // bottom edge, 10 from the left and 6 from the right, 4 above the bottom.
+    QTRY_COMPARE(box->size(), m_window->contentItem()->size());
+    const QRectF barRect = bar->mapRectToItem(box, QRectF(0, 0, bar->width(), bar->height()));
+    QCOMPARE(barRect.left(), 10.0);
+    QCOMPARE(barRect.right(), box->width() - 6);
+    QCOMPARE(barRect.bottom(), box->height() - 4);
+    shoot(QStringLiteral("fullscreen-bar"));
 }
 
 void TstPlayerView::fallbackWhenTheFileCannotOpen()

@@ -32,6 +32,11 @@ private Q_SLOTS:
     void outsideVideoOpensInTheBrowser();
     void liveBroadcastTakesThePlayersPlace();
     void escapeKeepsACommentBeingWritten();
+    void playerKeysWorkWithNothingClicked();
+    void tabWalksThroughThePage();
+    void backKeysLeave_data();
+    void backKeysLeave();
+    void backspaceInTheComposerEdits();
 
 private:
     // Opens the watch page of a video and waits until it shows its record.
@@ -40,6 +45,7 @@ private:
     WatchScreen *controllerOf(QQuickItem *page) const;
     int depth() const { return stack()->property("depth").toInt(); }
     QQuickItem *stack() const { return m_window->findChild<QQuickItem *>(QStringLiteral("navigator")); }
+    void activate();
 
     testing::DevServerProcess m_server;
     QQmlEngine *m_engine = nullptr;
@@ -151,6 +157,18 @@ void TstWatchView::outsideVideoOpensInTheBrowser()
     });
     QVERIFY(open(68, QStringLiteral("ext"))); // a concert on YouTube
     QTRY_VERIFY(testing::shownButtonNames(m_window).contains(QStringLiteral("Watch on YouTube")));
+    for (const auto &[name, button] : testing::shownButtons(m_window)) {
+        if (name == QLatin1String("Watch on YouTube")) { // its label is white on the accent
+            QQuickItem *label = nullptr;
+            for (QQuickItem *text : button->findChildren<QQuickItem *>()) {
+                if (text->inherits("QQuickText") && text->property("text").toString() == name) {
+                    label = text;
+                }
+            }
+            QVERIFY(label);
+            QCOMPARE(label->property("color").value<QColor>(), QColor(Qt::white));
+        }
+    }
     QVERIFY(testing::clickButton(m_window, QStringLiteral("Watch on YouTube")));
     QTRY_COMPARE(opened.size(), 1);
     QCOMPARE(opened.first().host(), QStringLiteral("www.youtube.com"));
@@ -186,6 +204,123 @@ void TstWatchView::escapeKeepsACommentBeingWritten()
     QVERIFY(!composer->hasActiveFocus());
     QTest::keyClick(m_window, Qt::Key_Escape); // now it leaves
     QTRY_COMPARE(depth(), 1);
+}
+
+// Key shortcuts and focus go to the active window.
+void TstWatchView::activate()
+{
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+}
+
+void TstWatchView::playerKeysWorkWithNothingClicked()
+{
+    QQuickItem *page = open(9, QStringLiteral("up"));
+    QVERIFY(page);
+    activate();
+    auto *player = page->findChild<FilePlayer *>();
+    QVERIFY(player);
+    QTRY_VERIFY_WITH_TIMEOUT(player->status() == FilePlayer::Status::Ready && player->playing(),
+                             20000);
+    QTest::keyClick(m_window, Qt::Key_Space);
+    QTRY_VERIFY(!player->playing());
+    QTest::keyClick(m_window, Qt::Key_K);
+    QTRY_VERIFY(player->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 5000, 10000);
+    QTest::keyClick(m_window, Qt::Key_L);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 9000, 10000);
+
+    // Played to the end, Space starts it again from the beginning.
+    player->seek(player->duration() - 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->playing() && player->position() >= player->duration() - 100,
+                             15000);
+    QTest::keyClick(m_window, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() < player->duration() / 2,
+                             15000);
+}
+
+void TstWatchView::tabWalksThroughThePage()
+{
+    QQuickItem *page = open(9, QStringLiteral("up"));
+    QVERIFY(page);
+    activate();
+    QQuickItem *stage = page->findChild<QQuickItem *>(QStringLiteral("playerStage"));
+    QVERIFY(stage);
+    QTRY_VERIFY(stage->hasActiveFocus());
+
+    // Each stop of the walk by its accessible name or object name, in order.
+    QStringList stops;
+    for (int i = 0; i < 40 && !stops.contains(QStringLiteral("Up next")); ++i) {
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QQuickItem *item = m_window->activeFocusItem();
+        QVERIFY(item);
+        QString name = item->objectName();
+        if (item->inherits("QQuickAbstractButton")) {
+            name = item->property("text").toString();
+            QVERIFY2(item->property("visualFocus").toBool(), qPrintable(name)); // the ring shows
+        } else if (item->parentItem() && item->parentItem()->inherits("QQuickGridLayout")) {
+            name = QStringLiteral("Up next");
+        } else if (item->property("open").isValid()) {
+            name = QStringLiteral("description");
+        }
+        stops << name;
+    }
+    const QStringList wanted{QStringLiteral("Watch later"), QStringLiteral("Save"),
+                             QStringLiteral("Share"),       QStringLiteral("channelLink"),
+                             QStringLiteral("description"), QStringLiteral("composer"),
+                             QStringLiteral("Up next")};
+    qsizetype at = -1;
+    for (const QString &stop : wanted) {
+        const qsizetype found = stops.indexOf(stop, at + 1);
+        QVERIFY2(found > at, qPrintable(stop + QStringLiteral(" missing or out of order in ") +
+                                        stops.join(u',')));
+        at = found;
+    }
+    QVERIFY(!stage->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_Backtab); // and back again
+    QVERIFY(m_window->activeFocusItem() != nullptr);
+}
+
+void TstWatchView::backKeysLeave_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier);
+}
+
+void TstWatchView::backKeysLeave()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QVERIFY(open(9, QStringLiteral("up")));
+    activate();
+    QCOMPARE(depth(), 2);
+    QTest::keyClick(m_window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE(depth(), 1);
+}
+
+void TstWatchView::backspaceInTheComposerEdits()
+{
+    QQuickItem *page = open(9, QStringLiteral("up"));
+    QVERIFY(page);
+    activate();
+    auto *composer = page->findChild<QQuickItem *>(QStringLiteral("composer"));
+    QVERIFY(composer);
+    composer->forceActiveFocus();
+    for (const char c : QByteArrayLiteral("nice")) {
+        QTest::keyClick(m_window, c);
+    }
+    QTest::keyClick(m_window, Qt::Key_Backspace);
+    QTRY_COMPARE(controllerOf(page)->composerText(), QStringLiteral("nic"));
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+    }
+    QTRY_COMPARE(controllerOf(page)->composerText(), QString());
+    QTest::keyClick(m_window, Qt::Key_Backspace); // an empty field still keeps the key
+    QTest::qWait(200);
+    QCOMPARE(depth(), 2);
 }
 
 QTEST_MAIN(TstWatchView)
