@@ -1,8 +1,10 @@
 // Opening a watch page on a machine whose media framework has never run: the app is
 // started with an empty GStreamer plugin registry, so the first use scans every plugin.
 // The page of an uploaded file (the file player) is timed against the page of a video
-// that plays on an outside site (no media framework), alternating runs in one go.
-// Printed: medians of open-to-page-drawn, open-to-first-frame and the longest UI stall.
+// that plays on an outside site (no media framework), alternating runs in one go; the
+// file's page twice: with the framework started on demand, and started after the first
+// frame as clipvane does. Printed: medians of open-to-page-drawn, open-to-first-frame and
+// the longest UI stall.
 #include "bench_runs.h"
 
 #include <QRegularExpression>
@@ -19,7 +21,7 @@ struct Opening
 };
 
 // One child run on a fresh registry; all -1 when it failed.
-Opening openOnce(const QTemporaryDir &dir, const QString &id, const QString &src)
+Opening openOnce(const QTemporaryDir &dir, const QStringList &arguments)
 {
     const QString registry = dir.filePath(QStringLiteral("registry.bin"));
     QFile::remove(registry);
@@ -30,7 +32,7 @@ Opening openOnce(const QTemporaryDir &dir, const QString &id, const QString &src
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QCoreApplication::applicationDirPath() +
                     QStringLiteral("/bench_playback_watch_child"),
-                {id, src});
+                arguments);
     if (!child.waitForFinished(90000) || child.exitCode() != 0) {
         child.kill();
         return {};
@@ -59,28 +61,44 @@ int main(int argc, char **argv)
     qputenv("VIDEOS_SETTINGS_FILE", dir.filePath(QStringLiteral("settings.ini")).toUtf8());
 
     // Seeded videos: 9 is an uploaded mp4, 68 a concert on YouTube.
-    std::vector<double> filePage, fileFrame, fileStall, outsidePage, outsideStall;
+    const QString file = QStringLiteral("9"), up = QStringLiteral("up");
+    const QList<QStringList> kinds{{file, up},
+                                   {file, up, QStringLiteral("early")},
+                                   {QStringLiteral("68"), QStringLiteral("ext")}};
+    std::vector<Opening> runs[3];
     for (int i = 0; i < kRounds; ++i) {
-        const Opening file = openOnce(dir, QStringLiteral("9"), QStringLiteral("up"));
-        const Opening outside = openOnce(dir, QStringLiteral("68"), QStringLiteral("ext"));
-        if (file.pageMs < 0 || file.frameMs < 0 || outside.pageMs < 0) {
-            out << "a run failed\n";
-            return 1;
+        for (int kind = 0; kind < 3; ++kind) {
+            const Opening run = openOnce(dir, kinds[kind]);
+            if (run.pageMs < 0 || (kind < 2 && run.frameMs < 0)) {
+                out << "a run failed\n";
+                return 1;
+            }
+            runs[kind].push_back(run);
         }
-        filePage.push_back(file.pageMs);
-        fileFrame.push_back(file.frameMs);
-        fileStall.push_back(file.stallMs);
-        outsidePage.push_back(outside.pageMs);
-        outsideStall.push_back(outside.stallMs);
     }
-    const auto ms = [](double value) {
-        return QString::number(value, 'f', 0) + QStringLiteral(" ms");
+    const auto medianOf = [&](int kind, double Opening::*field) {
+        std::vector<double> values;
+        for (const Opening &run : runs[kind]) {
+            values.push_back(run.*field);
+        }
+        return median(values);
     };
-    out << "file video: page drawn " << ms(median(filePage)) << ", first frame "
-        << ms(median(fileFrame)) << ", longest UI stall " << ms(median(fileStall)) << "\n";
-    out << "outside video: page drawn " << ms(median(outsidePage)) << ", longest UI stall "
-        << ms(median(outsideStall)) << "\n";
+    const auto ms = [&](int kind, double Opening::*field) {
+        return QString::number(medianOf(kind, field), 'f', 0) + QStringLiteral(" ms");
+    };
+    const auto line = [&](const char *what, int kind) {
+        out << what << ": page drawn " << ms(kind, &Opening::pageMs);
+        if (kind < 2) {
+            out << ", first frame " << ms(kind, &Opening::frameMs);
+        }
+        out << ", longest UI stall " << ms(kind, &Opening::stallMs) << "\n";
+    };
+    line("file video, framework on demand", 0);
+    line("file video, framework after the first frame", 1);
+    line("outside video", 2);
+    const double filePage = std::max(medianOf(0, &Opening::pageMs), medianOf(1, &Opening::pageMs));
     out << "ratio watch_page_cold_registry "
-        << QString::number(median(filePage) / median(outsidePage), 'f', 2) << " (target <= 1.5)\n";
+        << QString::number(filePage / medianOf(2, &Opening::pageMs), 'f', 2)
+        << " (target <= 1.5)\n";
     return 0;
 }

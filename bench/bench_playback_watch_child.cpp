@@ -4,12 +4,14 @@
 // page: open to the first drawn frame that shows the page's player area; frame: open to
 // the first decoded video frame (-1 for a video without the file player); stall: the
 // longest time the UI thread gave no sign of life in between. Exits 2 when nothing came
-// within a minute.
+// within a minute. A third argument "early" starts the media framework after the first
+// frame, as clipvane does.
 #include "api/models.h"
 #include "app/look.h"
 #include "app/navigator.h"
 #include "app/run_videos_app.h"
 #include "components/file_player.h"
+#include "components/media_framework.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -63,6 +65,12 @@ int main(int argc, char **argv)
     window.setGeometry(10, 10, 1280, 720);
     if (!videos::runVideosApp(engine, window)) {
         return 1;
+    }
+    if (app.arguments().value(3) == QLatin1String("early")) {
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &app,
+            [] { videos::MediaFramework::instance().start(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
 
     QElapsedTimer clock;
