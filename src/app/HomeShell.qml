@@ -5,8 +5,9 @@ import QtQuick.Templates as T
 import Videos
 
 // The main window's frame: title bar and actions, the five tabs (rail when wide, bottom
-// bar when narrow), the Go live and Upload buttons.
-Item {
+// bar when narrow), the Go live and Upload buttons. A focus scope, so the keyboard comes
+// back to the shown tab when a screen above it closes.
+FocusScope {
     id: shell
     objectName: "homeShell"
     readonly property bool wide: shellController.isWide(width)

@@ -64,6 +64,7 @@ Item {
 
             VideoGrid {
                 id: grid
+                objectName: "videoGrid"
                 anchors.fill: parent
                 anchors.topMargin: feed.showCategories ? 0 : 8
                 visible: feed.view === FeedController.Grid

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import Videos
+import "ButtonKeys.js" as ButtonKeys
 
 // A menu row; a checkable row keeps room for the accent check mark whether checked or not,
 // so the labels of a list line up.
@@ -20,6 +21,9 @@ T.MenuItem {
     spacing: 10
     opacity: enabled ? 1 : 0.45
     font.pixelSize: 14
+
+    Keys.onReturnPressed: (event) => ButtonKeys.press(control, event)
+    Keys.onEnterPressed: (event) => ButtonKeys.press(control, event)
 
     indicator: Icon {
         x: control.mirrored ? control.width - width - control.rightPadding : control.leftPadding
