@@ -109,15 +109,22 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 // ones parse faster than the hand-over costs.
 constexpr qsizetype kOffThreadBytes = 128 * 1024;
 
+// The tree comes back in a shared pointer so that handing it over copies nothing.
+std::shared_ptr<std::optional<Json>> readOnPool(QByteArray body)
+{
+    return std::make_shared<std::optional<Json>>(readJsonObject(body));
+}
+
 QCoro::Task<std::optional<Json>> readAnswer(QByteArray body)
 {
     if (body.size() < kOffThreadBytes) {
         co_return readJsonObject(body);
     }
-    // Only the bytes cross to the pool thread, and only the tree comes back: the job
-    // outlives nothing it does not own. A shared pointer hands the tree over without a copy.
-    auto parsed = co_await QtConcurrent::run(
-        [body] { return std::make_shared<std::optional<Json>>(readJsonObject(body)); });
+    // Only the bytes go to the pool thread, so the job needs nothing that the caller may
+    // take away. The future is a named local: g++ 12 destroys a temporary with a
+    // destructor twice when it spans a co_await.
+    const QFuture<std::shared_ptr<std::optional<Json>>> job = QtConcurrent::run(readOnPool, body);
+    const std::shared_ptr<std::optional<Json>> parsed = co_await job;
     co_return std::move(*parsed);
 }
 
