@@ -208,20 +208,16 @@ void TstKeyboardWalk::gridToVideoAndBack()
     QTRY_VERIFY(playback->property("position").toLongLong() < before + 8000);
 
     // The speed from its menu: Tab to its button, Enter, Down to 1.5×, Enter.
-    const bool speedReached =
-        tabUntil([](QQuickItem *item) { return stopName(item) == QLatin1String("Playback speed"); }, 30);
-    QEXPECT_FAIL("", "the player's control buttons take no keyboard focus yet", Continue);
-    QVERIFY2(speedReached, qPrintable(QStringLiteral("Tab never reached the speed button; stopped on ")
-                                      + stopName(focused())));
-    if (speedReached) {
-        press(Qt::Key_Return);
-        for (int i = 0; i < 8 && stopName(focused()) != QStringLiteral("1.5×"); ++i) {
-            press(Qt::Key_Down);
-        }
-        QCOMPARE(stopName(focused()), QStringLiteral("1.5×"));
-        press(Qt::Key_Return);
-        QTRY_COMPARE(playback->property("playbackRate").toDouble(), 1.5);
+    QVERIFY2(tabUntil([](QQuickItem *item) { return stopName(item) == QLatin1String("Playback speed"); }, 30),
+             qPrintable(QStringLiteral("Tab never reached the speed button; stopped on ") + stopName(focused())));
+    press(Qt::Key_Return);
+    for (int i = 0; i < 8 && stopName(focused()) != QStringLiteral("1.5×"); ++i) {
+        press(Qt::Key_Down);
     }
+    QCOMPARE(stopName(focused()), QStringLiteral("1.5×"));
+    press(Qt::Key_Return);
+    QTRY_COMPARE(playback->property("playbackRate").toDouble(), 1.5);
+    QTRY_VERIFY(inside(focused(), box)); // the menu has closed, the player has the keyboard again
 
     // Back home, to the same card, still under the keyboard.
     press(Qt::Key_Escape);
