@@ -7,7 +7,7 @@ T.AbstractButton {
     id: chip
     property bool chosen: false
 
-    implicitWidth: label.implicitWidth + 28
+    implicitWidth: implicitContentWidth + 28
     implicitHeight: 36
     Accessible.role: Accessible.Button
     Accessible.name: text
@@ -25,7 +25,6 @@ T.AbstractButton {
     }
 
     contentItem: Text {
-        id: label
         text: chip.text
         color: chip.chosen ? Theme.accent : Theme.text
         font.bold: chip.chosen

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Videos
@@ -85,7 +86,7 @@ Item {
             Shape {
                 id: box
                 anchors.fill: parent
-                readonly property real r: Math.min(thumb.radius, width / 2, height / 2)
+                readonly property real r: Math.min(thumb.radius, thumb.width / 2, thumb.height / 2)
                 ShapePath {
                     strokeWidth: -1
                     fillGradient: LinearGradient {
