@@ -16,6 +16,15 @@ Rectangle {
     // Any control was used: the player takes the keyboard back.
     signal controlUsed()
 
+    function _keyboardOnControls() {
+        for (let item = surface.Window.activeFocusItem; item; item = item.parent) {
+            if (item === bottomRow) {
+                return true
+            }
+        }
+        return false
+    }
+
     function wake() {
         player.controlsShown = true
         idle.restart()
@@ -38,8 +47,9 @@ Rectangle {
         id: idle
         interval: 3000
         running: true
-        // Not while the pointer rests on the controls.
+        // Not while the pointer rests on the controls or the keyboard is on one of them.
         onTriggered: surface.player.controlsShown = bottomRow.hover.hovered || centre.hovered
+                                                    || surface._keyboardOnControls()
     }
 
     MouseArea {
@@ -180,6 +190,9 @@ Rectangle {
                 Menu {
                     id: speedMenu
                     y: -height
+                    // Gone at once: a fading menu would still take an Esc pressed right
+                    // after the choice, which belongs to the page.
+                    exit: null
                     onClosed: surface.controlUsed()
                     Repeater {
                         model: [0.5, 0.75, 1, 1.25, 1.5, 2]
@@ -217,8 +230,14 @@ Rectangle {
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         iconSize: 22
         inkColor: "white"
-        focusPolicy: Qt.NoFocus
+        // Reached by Tab, not taken by a click: the player keeps the keyboard.
+        focusPolicy: Qt.TabFocus
         Accessible.name: label
+        onActiveFocusChanged: {
+            if (activeFocus) {
+                surface.wake()
+            }
+        }
         ToolTip.visible: hovered
         ToolTip.text: label
     }

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void controlsAndKeys();
     void keysWorkAfterAControlWasUsed_data();
     void keysWorkAfterAControlWasUsed();
+    void speedMenuByKeyboard();
     void clickOnThePicturePlaysAndPauses();
     void spaceAfterTheEndPlaysAgain();
     void fullScreenAndBack();
@@ -188,7 +189,9 @@ void TstPlayerView::mediaFrameworkStartsBesideTheWindow()
     QVERIFY(!gst_is_initialized());
     QSemaphore gate;
     QThread *startedOn = nullptr;
+    QAtomicInt runs = 0;
     videos::MediaFramework::instance().setStartup([&] {
+        runs.ref();
         startedOn = QThread::currentThread();
         gate.acquire();
         gst_init(nullptr, nullptr);
@@ -211,6 +214,9 @@ void TstPlayerView::mediaFrameworkStartsBesideTheWindow()
     QTRY_COMPARE_WITH_TIMEOUT(controller()->status(), FilePlayer::Status::Ready, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(controller()->position() > 500, 10000);
     QVERIFY(!spinner->isVisible());
+    videos::MediaFramework::instance().start(); // the next player finds it started
+    QTest::qWait(100);
+    QCOMPARE(runs.loadRelaxed(), 1);
 }
 
 void TstPlayerView::keysWorkAfterAControlWasUsed_data()
@@ -248,6 +254,34 @@ void TstPlayerView::keysWorkAfterAControlWasUsed()
         clickItem(item, QPointF(30, 5));
     }
     QTRY_VERIFY(stage()->hasActiveFocus());
+    const bool muted = player->muted();
+    QTest::keyClick(m_window.get(), Qt::Key_M);
+    QTRY_COMPARE(player->muted(), !muted);
+}
+
+// Tab to the speed button, Enter, Down to 1.5×, Enter: the player has the keys again at
+// once, so Esc right after the choice is the page's, not the closing menu's.
+void TstPlayerView::speedMenuByKeyboard()
+{
+    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
+    FilePlayer *player = controller();
+    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_view->forceActiveFocus();
+    QTest::keyClick(m_window.get(), Qt::Key_Tab);
+    QTRY_COMPARE(m_window->activeFocusItem()->property("label").toString(),
+                 QStringLiteral("Playback speed"));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    for (int i = 0; i < 8 && m_window->activeFocusItem()->property("text").toString() !=
+                                 QStringLiteral("1.5×");
+         ++i) {
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+    }
+    QCOMPARE(m_window->activeFocusItem()->property("text").toString(), QStringLiteral("1.5×"));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(player->playbackRate(), 1.5);
+    QVERIFY(stage()->hasActiveFocus()); // at once, not after a fade
     const bool muted = player->muted();
     QTest::keyClick(m_window.get(), Qt::Key_M);
     QTRY_COMPARE(player->muted(), !muted);
