@@ -39,6 +39,10 @@ private Q_SLOTS:
 
 private:
     QQuickItem *load(const QString &path);
+    // load(), then the player once it has opened; null when it did not.
+    FilePlayer *openReady(const QString &path);
+    // The player answers its keys: M mutes or unmutes.
+    void keysReachThePlayer(FilePlayer *player);
     FilePlayer *controller() const;
     QStringList buttonNames() const;
     void click(const QString &name);
@@ -79,6 +83,25 @@ QQuickItem *TstPlayerView::load(const QString &path)
     m_window->show();
     m_view = view;
     return view;
+}
+
+FilePlayer *TstPlayerView::openReady(const QString &path)
+{
+    if (!load(path)) {
+        return nullptr;
+    }
+    FilePlayer *player = controller();
+    const bool ready =
+        player &&
+        QTest::qWaitFor([player] { return player->status() == FilePlayer::Status::Ready; }, 20000);
+    return ready ? player : nullptr;
+}
+
+void TstPlayerView::keysReachThePlayer(FilePlayer *player)
+{
+    const bool muted = player->muted();
+    QTest::keyClick(m_window.get(), Qt::Key_M);
+    QTRY_COMPARE(player->muted(), !muted);
 }
 
 FilePlayer *TstPlayerView::controller() const
@@ -126,10 +149,8 @@ void TstPlayerView::cleanup()
 
 void TstPlayerView::controlsAndKeys()
 {
-    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
-    FilePlayer *player = controller();
+    FilePlayer *player = openReady(QStringLiteral("/media/demo-ball.mp4"));
     QVERIFY(player);
-    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 500, 10000);
     QVERIFY(player->playing());
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -170,9 +191,8 @@ void TstPlayerView::controlsAndKeys()
 
 void TstPlayerView::fullScreenAndBack()
 {
-    QVERIFY(load(QStringLiteral("/media/demo-circular.webm")));
-    FilePlayer *player = controller();
-    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    FilePlayer *player = openReady(QStringLiteral("/media/demo-circular.webm"));
+    QVERIFY(player);
     m_view->forceActiveFocus();
     QTest::keyClick(m_window.get(), Qt::Key_F);
     QTRY_VERIFY(m_view->property("fullScreen").toBool());
@@ -239,9 +259,8 @@ void TstPlayerView::keysWorkAfterAControlWasUsed()
 {
     QFETCH(QStringList, buttons);
     QFETCH(QString, item);
-    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
-    FilePlayer *player = controller();
-    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    FilePlayer *player = openReady(QStringLiteral("/media/demo-ball.mp4"));
+    QVERIFY(player);
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -254,18 +273,15 @@ void TstPlayerView::keysWorkAfterAControlWasUsed()
         clickItem(item, QPointF(30, 5));
     }
     QTRY_VERIFY(stage()->hasActiveFocus());
-    const bool muted = player->muted();
-    QTest::keyClick(m_window.get(), Qt::Key_M);
-    QTRY_COMPARE(player->muted(), !muted);
+    keysReachThePlayer(player);
 }
 
 // Tab to the speed button, Enter, Down to 1.5×, Enter: the player has the keys again at
 // once, so Esc right after the choice is the page's, not the closing menu's.
 void TstPlayerView::speedMenuByKeyboard()
 {
-    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
-    FilePlayer *player = controller();
-    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    FilePlayer *player = openReady(QStringLiteral("/media/demo-ball.mp4"));
+    QVERIFY(player);
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     m_view->forceActiveFocus();
@@ -282,16 +298,13 @@ void TstPlayerView::speedMenuByKeyboard()
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QCOMPARE(player->playbackRate(), 1.5);
     QVERIFY(stage()->hasActiveFocus()); // at once, not after a fade
-    const bool muted = player->muted();
-    QTest::keyClick(m_window.get(), Qt::Key_M);
-    QTRY_COMPARE(player->muted(), !muted);
+    keysReachThePlayer(player);
 }
 
 void TstPlayerView::clickOnThePicturePlaysAndPauses()
 {
-    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
-    FilePlayer *player = controller();
-    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    FilePlayer *player = openReady(QStringLiteral("/media/demo-ball.mp4"));
+    QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 10000);
     // Away from the centre button and the control bar.
     clickItem(QStringLiteral("playerPicture"), QPointF(120, 120));
@@ -306,9 +319,8 @@ void TstPlayerView::clickOnThePicturePlaysAndPauses()
 
 void TstPlayerView::spaceAfterTheEndPlaysAgain()
 {
-    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
-    FilePlayer *player = controller();
-    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    FilePlayer *player = openReady(QStringLiteral("/media/demo-ball.mp4"));
+    QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 5000, 10000);
     m_view->forceActiveFocus();
     player->seek(player->duration() - 1000);
@@ -323,9 +335,8 @@ void TstPlayerView::spaceAfterTheEndPlaysAgain()
 
 void TstPlayerView::fullScreenBarKeepsItsMargins()
 {
-    QVERIFY(load(QStringLiteral("/media/demo-ball.mp4")));
-    FilePlayer *player = controller();
-    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    FilePlayer *player = openReady(QStringLiteral("/media/demo-ball.mp4"));
+    QVERIFY(player);
     m_view->forceActiveFocus();
     QTest::keyClick(m_window.get(), Qt::Key_F);
     QTRY_VERIFY(m_view->property("fullScreen").toBool());
