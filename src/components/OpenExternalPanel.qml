@@ -25,7 +25,6 @@ Item {
     Button {
         id: open
         anchors.centerIn: parent
-        iconName: "open_in_new"
         text: PlayerBoxRules.isYouTube(panel.url) ? qsTr("Watch on YouTube") : qsTr("Watch in browser")
         Accessible.name: text
         onClicked: PlayerBoxRules.open(panel.url)
@@ -35,7 +34,7 @@ Item {
             spacing: open.spacing
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
-                name: open.iconName
+                name: "open_in_new"
                 size: 18
                 color: "white"
             }

@@ -52,6 +52,16 @@ Rectangle {
                                                     || surface._keyboardOnControls()
     }
 
+    // The keyboard on a control shows the controls, as the pointer does.
+    Connections {
+        target: surface.Window.window
+        function onActiveFocusItemChanged() {
+            if (surface._keyboardOnControls()) {
+                surface.wake()
+            }
+        }
+    }
+
     MouseArea {
         objectName: "playerPicture"
         anchors.fill: parent
@@ -233,11 +243,6 @@ Rectangle {
         // Reached by Tab, not taken by a click: the player keeps the keyboard.
         focusPolicy: Qt.TabFocus
         Accessible.name: label
-        onActiveFocusChanged: {
-            if (activeFocus) {
-                surface.wake()
-            }
-        }
         ToolTip.visible: hovered
         ToolTip.text: label
     }
