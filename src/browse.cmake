@@ -1,6 +1,7 @@
 # Cards, feeds, the home shell and search.
 list(APPEND VIDEOS_QML_FILES
     components/VideoThumb.qml
+    components/ThumbPlaceholder.qml
     components/VideoCardTile.qml
     components/VideoGrid.qml
     components/Chip.qml

@@ -1,8 +1,5 @@
 #include "look.h"
 
-#include "i18n/i18n.h"
-#include "i18n/languages.h"
-
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -17,59 +14,44 @@ namespace {
 
 void registerIconFont()
 {
-    if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf")) < 0) {
+    if (QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf")) <
+        0) {
         qCWarning(lcLook) << "the icon font could not be registered; icons show as words";
     }
 }
 
-// The Noto family of each script the languages are written in.
-QString scriptFamily(QChar::Script script)
+// For the scripts of the catalogue's languages, the UI cuts of the Noto families, whose
+// line metrics are those of Latin text, so labels sit centred in buttons and chips instead
+// of riding high; then the plain cuts where the UI ones are missing. They stand in only for
+// characters the platform's family lacks, so Latin text keeps it, and they are in place
+// before any text is shaped, so a change of language needs nothing more.
+QtMessageHandler previousMessageHandler = nullptr;
+
+// With one fallback family per script, Qt warns once per family, size and script that a
+// family does not shape a script it was tried for: every other script, to no use.
+void dropFallbackNotices(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    switch (script) {
-    case QChar::Script_Devanagari: return QStringLiteral("Noto Sans Devanagari");
-    case QChar::Script_Bengali: return QStringLiteral("Noto Sans Bengali");
-    case QChar::Script_Telugu: return QStringLiteral("Noto Sans Telugu");
-    case QChar::Script_Tamil: return QStringLiteral("Noto Sans Tamil");
-    case QChar::Script_Gujarati: return QStringLiteral("Noto Sans Gujarati");
-    case QChar::Script_Kannada: return QStringLiteral("Noto Sans Kannada");
-    case QChar::Script_Malayalam: return QStringLiteral("Noto Sans Malayalam");
-    case QChar::Script_Gurmukhi: return QStringLiteral("Noto Sans Gurmukhi");
-    case QChar::Script_Oriya: return QStringLiteral("Noto Sans Oriya");
-    default: return {};
+    if (type == QtWarningMsg && message.contains(QLatin1String("OpenType support missing for"))) {
+        return;
     }
+    previousMessageHandler(type, context, message);
 }
 
-// The application font for a language: the platform's family, then, for an Indic
-// language, the UI cut of its script's Noto family, whose line metrics are those of Latin
-// text, so labels sit centred in buttons and chips instead of riding high (the plain cut
-// where the UI one is missing). Only the current script is named: every extra family is a
-// shaping attempt that fails for the other scripts, which the platform's own fallback
-// still covers (the language menu's names, emoji).
-void applyLanguageFont(const QString &code, const QString &platformFamily)
+void installScriptFallbacks()
 {
-    const Language *language = findLanguage(code);
-    const QString script = language && !language->name.isEmpty()
-                               ? scriptFamily(language->name.at(0).script()) : QString();
-    const QStringList installed = QFontDatabase::families();
-    QStringList families{platformFamily};
-    for (const QString &family : {script + QStringLiteral(" UI"), script}) {
-        if (!script.isEmpty() && installed.contains(family)) {
-            families << family;
-            break;
+    const QStringList scripts{
+        QStringLiteral("Devanagari"), QStringLiteral("Bengali"),  QStringLiteral("Telugu"),
+        QStringLiteral("Tamil"),      QStringLiteral("Gujarati"), QStringLiteral("Kannada"),
+        QStringLiteral("Malayalam"),  QStringLiteral("Gurmukhi"), QStringLiteral("Oriya"),
+    };
+    QStringList families;
+    for (const QString &suffix : {QStringLiteral(" UI"), QString()}) {
+        for (const QString &script : scripts) {
+            families << QStringLiteral("Noto Sans ") + script + suffix;
         }
     }
-    QFont font = QGuiApplication::font();
-    font.setFamilies(families);
-    QGuiApplication::setFont(font);
-}
-
-void installLanguageFonts()
-{
-    const QString platformFamily = QGuiApplication::font().family();
-    I18n &i18n = I18n::instance();
-    applyLanguageFont(i18n.appLang(), platformFamily);
-    QObject::connect(&i18n, &I18n::appLangChanged, qApp,
-                     [platformFamily] { applyLanguageFont(I18n::instance().appLang(), platformFamily); });
+    QFont::insertSubstitutions(QGuiApplication::font().family(), families);
+    previousMessageHandler = qInstallMessageHandler(dropFallbackNotices);
 }
 
 } // namespace
@@ -77,7 +59,7 @@ void installLanguageFonts()
 void installLook()
 {
     registerIconFont();
-    installLanguageFonts();
+    installScriptFallbacks();
     QQuickStyle::setStyle(QStringLiteral("Hud"));
 }
 

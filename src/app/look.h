@@ -2,9 +2,8 @@
 
 namespace videos {
 
-// Registers the application's fonts (the icon font; for an Indic language, its script's
-// Noto family after the platform's, following every change of language) and selects the
-// "Hud" controls style. Call once, after the QGuiApplication exists and before a QML
+// Registers the application's fonts (the icon font; the Indic scripts' Noto UI families as
+// fallbacks) and selects the "Hud" controls style. Call once, after the QGuiApplication exists and before a QML
 // engine loads anything.
 void installLook();
 

@@ -1,6 +1,4 @@
-pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import Videos
 
 // A 16:9 thumbnail with its badges and the resume bar. While the image loads nothing is
@@ -21,7 +19,8 @@ Item {
         objectName: "thumbPlaceholder"
         anchors.fill: parent
         active: thumb.showsPlaceholder
-        sourceComponent: placeholder
+        source: "ThumbPlaceholder.qml"
+        onLoaded: item.radius = thumb.radius
     }
 
     Image {
@@ -77,42 +76,6 @@ Item {
         text: thumb.duration
         tint: "#000000"
         fillOpacity: 0.75
-    }
-
-    Component {
-        id: placeholder
-        Item {
-            // A diagonal gradient in the thumbnail's rounded box.
-            Shape {
-                id: box
-                anchors.fill: parent
-                readonly property real r: Math.min(thumb.radius, thumb.width / 2, thumb.height / 2)
-                ShapePath {
-                    strokeWidth: -1
-                    fillGradient: LinearGradient {
-                        x1: 0; y1: 0
-                        x2: thumb.width; y2: thumb.height
-                        GradientStop { position: 0; color: "#3A0A14" }
-                        GradientStop { position: 1; color: "#0B1230" }
-                    }
-                    startX: box.r; startY: 0
-                    PathLine { x: thumb.width - box.r; y: 0 }
-                    PathArc { x: thumb.width; y: box.r; radiusX: box.r; radiusY: box.r }
-                    PathLine { x: thumb.width; y: thumb.height - box.r }
-                    PathArc { x: thumb.width - box.r; y: thumb.height; radiusX: box.r; radiusY: box.r }
-                    PathLine { x: box.r; y: thumb.height }
-                    PathArc { x: 0; y: thumb.height - box.r; radiusX: box.r; radiusY: box.r }
-                    PathLine { x: 0; y: box.r }
-                    PathArc { x: box.r; y: 0; radiusX: box.r; radiusY: box.r }
-                }
-            }
-            Icon {
-                anchors.centerIn: parent
-                name: "play_circle"
-                size: 44
-                color: Theme.alpha(Theme.brand, 0.8)
-            }
-        }
     }
 
     component Badge: Rectangle {

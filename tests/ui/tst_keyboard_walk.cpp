@@ -108,8 +108,8 @@ QQuickItem *TstKeyboardWalk::videoGrid() const
 QObject *TstKeyboardWalk::player() const
 {
     for (QObject *object : m_window->findChildren<QObject *>()) {
-        if (QByteArray(object->metaObject()->className()).contains("FilePlayer")
-            && object->metaObject()->indexOfProperty("playbackRate") >= 0) {
+        if (QByteArray(object->metaObject()->className()).contains("FilePlayer") &&
+            object->metaObject()->indexOfProperty("playbackRate") >= 0) {
             return object;
         }
     }
@@ -138,7 +138,9 @@ void TstKeyboardWalk::tabWalksTheShellInReadingOrder()
     expected << QStringLiteral("videoGrid");
 
     QStringList walked;
-    for (int i = 0; i < expected.size() + 5 && (walked.isEmpty() || walked.last() != QLatin1String("videoGrid")); ++i) {
+    for (int i = 0; i < expected.size() + 5 &&
+                    (walked.isEmpty() || walked.last() != QLatin1String("videoGrid"));
+         ++i) {
         press(Qt::Key_Tab);
         walked << stopName(focused());
         QVERIFY2(ringShown(focused()), qPrintable(QStringLiteral("no ring on ") + walked.last()));
@@ -196,7 +198,8 @@ void TstKeyboardWalk::gridToVideoAndBack()
     QQuickItem *box = find("playerBox");
     QVERIFY(box);
     QVERIFY2(tabUntil([box](QQuickItem *item) { return inside(item, box); }),
-             qPrintable(QStringLiteral("Tab never reached the player; stopped on ") + stopName(focused())));
+             qPrintable(QStringLiteral("Tab never reached the player; stopped on ") +
+                        stopName(focused())));
     press(Qt::Key_Space);
     QTRY_VERIFY(!playback->property("playing").toBool());
     press(Qt::Key_Space);
@@ -208,8 +211,11 @@ void TstKeyboardWalk::gridToVideoAndBack()
     QTRY_VERIFY(playback->property("position").toLongLong() < before + 8000);
 
     // The speed from its menu: Tab to its button, Enter, Down to 1.5×, Enter.
-    QVERIFY2(tabUntil([](QQuickItem *item) { return stopName(item) == QLatin1String("Playback speed"); }, 30),
-             qPrintable(QStringLiteral("Tab never reached the speed button; stopped on ") + stopName(focused())));
+    QVERIFY2(
+        tabUntil([](QQuickItem *item) { return stopName(item) == QLatin1String("Playback speed"); },
+                 30),
+        qPrintable(QStringLiteral("Tab never reached the speed button; stopped on ") +
+                   stopName(focused())));
     press(Qt::Key_Return);
     for (int i = 0; i < 8 && stopName(focused()) != QStringLiteral("1.5×"); ++i) {
         press(Qt::Key_Down);
@@ -252,11 +258,15 @@ void TstKeyboardWalk::escLeavesSearch()
 // Whatever a failed step left open, Esc closes it, so the next test starts at Home.
 void TstKeyboardWalk::cleanup()
 {
-    const auto open = [this] { return int(find("watchScreen") != nullptr) + int(find("searchField") != nullptr); };
+    const auto open = [this] {
+        return int(find("watchScreen") != nullptr) + int(find("searchField") != nullptr);
+    };
     for (int i = 0; i < 3 && open() > 0; ++i) {
         const int before = open();
         press(Qt::Key_Escape);
-        QTest::qWaitFor([&] { return open() < before; }, 5000);
+        if (!QTest::qWaitFor([&] { return open() < before; }, 5000)) {
+            break;
+        }
     }
 }
 
