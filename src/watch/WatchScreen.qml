@@ -152,14 +152,13 @@ Page {
                 }
             }
 
-            // The keyboard's place is kept in view as Tab moves down the page.
+            // The keyboard's place is kept in view as Tab moves down the page or "Up next".
             function reveal(item) {
                 for (let up = item; up; up = up.parent) {
-                    if (up === column) {
-                        const top = item.mapToItem(column, 0, 0).y + column.y
-                        const bottom = top + item.height
-                        if (top < main.contentY || bottom > main.contentY + main.height) {
-                            main.contentY = Math.max(0, Math.min(top - 16, main.contentHeight - main.height))
+                    if (up === main || up === side) {
+                        const top = item.mapToItem(up.contentItem, 0, 0).y
+                        if (top < up.contentY || top + item.height > up.contentY + up.height) {
+                            up.contentY = Math.max(0, Math.min(top - 16, up.contentHeight - up.height))
                         }
                         return
                     }

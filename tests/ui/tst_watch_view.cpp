@@ -239,6 +239,23 @@ void TstWatchView::playerKeysWorkWithNothingClicked()
                              15000);
 }
 
+namespace {
+
+// The item shows at least in part inside the scrolling column that holds it.
+bool inView(QQuickItem *item)
+{
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (up->inherits("QQuickFlickable")) {
+            const QRectF shown =
+                item->mapRectToItem(up, QRectF(0, 0, item->width(), item->height()));
+            return shown.bottom() > 0 && shown.top() < up->height();
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void TstWatchView::tabWalksThroughThePage()
 {
     QQuickItem *page = open(9, QStringLiteral("up"));
@@ -264,6 +281,7 @@ void TstWatchView::tabWalksThroughThePage()
             name = QStringLiteral("description");
         }
         stops << name;
+        QVERIFY2(inView(item), qPrintable(name + QStringLiteral(" is scrolled out of view")));
     }
     const QStringList wanted{QStringLiteral("Watch later"), QStringLiteral("Save"),
                              QStringLiteral("Share"),       QStringLiteral("channelLink"),
