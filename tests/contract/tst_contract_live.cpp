@@ -1,5 +1,6 @@
 // Contract tests of the local suite server: starting and ending live streams, tickets and chat.
 #include "devserver_process.h"
+#include "waits.h"
 
 #include "api/coerce.h"
 
@@ -227,8 +228,11 @@ void TstContractLive::chatGrowsAndHonoursAfter()
     // The demo chat keeps writing while the stream is live.
     const qint64 last = ids.last();
     QTRY_VERIFY_WITH_TIMEOUT(
-        !chatIds(client({}).get(streamPath(m_seeded, "live") + QStringLiteral("?after=%1").arg(last)).json()).isEmpty(),
-        5000);
+        !chatIds(client({})
+                     .get(streamPath(m_seeded, "live") + QStringLiteral("?after=%1").arg(last))
+                     .json())
+             .isEmpty(),
+        testing::kWaitMs);
 }
 
 void TstContractLive::chatPostedOnStream()

@@ -1,5 +1,6 @@
 // Contract tests of the local suite server: the mesh signalling relay.
 #include "devserver_process.h"
+#include "waits.h"
 
 #include "api/coerce.h"
 
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <QWebSocket>
 #include <memory>
+#include <tuple>
 
 using namespace testing;
 namespace coerce = videos::coerce;
@@ -25,21 +27,28 @@ public:
                          [this](const QString &text) { received.append(videos::parseJsonObject(text.toUtf8())); });
         socket.open(QUrl(url));
     }
-    bool waitOpen() { return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000); }
+    bool waitOpen()
+    {
+        return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; },
+                               testing::kWaitMs);
+    }
     void send(const Json &message) { socket.sendTextMessage(QString::fromStdString(message.dump())); }
-    // The last received message of a type, waiting for it when it has not come yet.
+    // The last received message of a type, waiting for it when it has not come yet; none
+    // (which no caller expects) when it never comes.
     Json waitFor(const char *type)
     {
         Json found;
-        QTest::qWaitFor([&] {
-            for (auto it = received.crbegin(); it != received.crend(); ++it) {
-                if (coerce::str(coerce::member(*it, "type")) == QLatin1String(type)) {
-                    found = *it;
-                    return true;
+        std::ignore = QTest::qWaitFor(
+            [&] {
+                for (auto it = received.crbegin(); it != received.crend(); ++it) {
+                    if (coerce::str(coerce::member(*it, "type")) == QLatin1String(type)) {
+                        found = *it;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, 5000);
+                return false;
+            },
+            testing::kWaitMs);
         return found;
     }
     int count(const char *type) const
@@ -130,7 +139,7 @@ void TstContractSignalling::welcomeAndPresence()
     auto viewer = join(QString(), stream);
     QCOMPARE(coerce::str(coerce::member(viewer->waitFor("welcome"), "role")), QStringLiteral("viewer"));
     QVERIFY(!viewer->id().isEmpty() && viewer->id() != host->id());
-    QTRY_COMPARE(host->presence(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(host->presence(), 2, testing::kWaitMs);
     QCOMPARE(viewer->presence(), 2);
     // Another stream is another room.
     auto elsewhere = join(QString(), startStream());
@@ -196,11 +205,11 @@ void TstContractSignalling::leaveNotices()
     auto viewer = join(QString(), stream);
     auto leaving = join(QString(), stream);
     const QString leavingId = leaving->id();
-    QTRY_COMPARE(host->presence(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(host->presence(), 3, testing::kWaitMs);
     leaving->socket.close();
     QCOMPARE(coerce::str(coerce::member(host->waitFor("peer-left"), "peer_id")), leavingId);
     QCOMPARE(coerce::str(coerce::member(viewer->waitFor("peer-left"), "peer_id")), leavingId);
-    QTRY_COMPARE(host->presence(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(host->presence(), 2, testing::kWaitMs);
     host->send(Json{{"type", "video-join"}});
     host->send(Json{{"type", "video-leave"}});
     QCOMPARE(coerce::str(coerce::member(viewer->waitFor("video-left"), "peer_id")), host->id());

@@ -9,6 +9,7 @@
 #include "screens/feed_screen.h"
 #include "store/preferences.h"
 #include "store/session.h"
+#include "waits.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -74,7 +75,10 @@ private Q_SLOTS:
 
 private:
     // Waits until the feed has no request in flight.
-    bool settle(FeedScreen &feed) { return QTest::qWaitFor([&] { return !feed.loading(); }, 5000); }
+    bool settle(FeedScreen &feed)
+    {
+        return QTest::qWaitFor([&] { return !feed.loading(); }, testing::kWaitMs);
+    }
 
     int feedRequests() const
     {
@@ -225,7 +229,7 @@ void TstFeedScreen::chipsReloadFromTheStart()
     FeedScreen feed(m_service.get(), m_session.get(), nullptr);
     feed.setShowCategories(true);
     feed.start();
-    QVERIFY(QTest::qWaitFor([&] { return feed.categories().size() == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return feed.categories().size() == 2; }, testing::kWaitMs));
     QVERIFY(settle(feed));
     feed.scrolled(900, 900);
     QVERIFY(settle(feed));
@@ -347,7 +351,8 @@ void TstFeedScreen::lateBadgeOfThePreviousUser()
     m_server->handler = [&shell](const HttpRequest &r) {
         if (r.header("cookie").endsWith("tok-ann")) {
             // Ann's count comes only after Bob's is shown.
-            const bool bobShown = QTest::qWaitFor([&] { return shell.unread() == 3; }, 10000);
+            const bool bobShown =
+                QTest::qWaitFor([&] { return shell.unread() == 3; }, testing::kWaitMs);
             return json(bobShown ? 200 : 500, R"({"unread":7,"items":[]})");
         }
         return json(200, R"({"unread":3,"items":[]})");
@@ -361,7 +366,7 @@ void TstFeedScreen::lateBadgeOfThePreviousUser()
     testing::await(m_session->_accept(signInAnswer("ann")));
     testing::await(m_session->_accept(signInAnswer("bob")));
 
-    QTRY_COMPARE_WITH_TIMEOUT(answered, 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(answered, 2, testing::kWaitMs);
     QCOMPARE(m_server->requests.size(), 2);
     QCOMPARE(shell.unread(), 3);
 }

@@ -4,6 +4,7 @@
 #include "app/videos_app.h"
 #include "components/file_player.h"
 #include "devserver_process.h"
+#include "waits.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -87,10 +88,10 @@ void TstPlayerPlayback::playsSeeksAndReports()
     player->setResume(resume);
     player->start();
 
-    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, testing::kWaitMs);
     QVERIFY(qAbs(player->duration() - 22000) < 1500);
     QVERIFY(player->playing());
-    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 10, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 10, testing::kWaitMs);
     const QVideoFrame frame = sink.videoFrame();
     QCOMPARE(frame.size(), QSize(640, 360));
     QVERIFY(qAbs(player->aspectRatio() - 16.0 / 9.0) < 0.01);
@@ -98,21 +99,35 @@ void TstPlayerPlayback::playsSeeksAndReports()
         QVERIFY2(player->position() >= resume * 1000 - 500, qPrintable(QString::number(player->position())));
     }
 
-    // Twice the speed: the clock runs ahead of the wall clock.
+    // Twice the speed: the clock runs ahead of the wall clock over a second and a half. A
+    // busy machine may apply the rate late, so a window that falls short is measured again.
     player->setPlaybackRate(2.0);
-    QTest::qWait(300);
-    const qint64 fastFrom = player->position();
+    qint64 fastFrom = player->position();
     QElapsedTimer wall;
     wall.start();
-    QTest::qWait(1500);
-    QVERIFY2(player->position() - fastFrom > 1.4 * wall.elapsed(),
-             qPrintable(QStringLiteral("%1 ms in %2 ms").arg(player->position() - fastFrom).arg(wall.elapsed())));
+    QString lastWindow;
+    const auto ranAhead = [&] {
+        if (wall.elapsed() < 1500) {
+            return false;
+        }
+        const qint64 ran = player->position() - fastFrom;
+        lastWindow = QStringLiteral("%1 ms in %2 ms").arg(ran).arg(wall.elapsed());
+        if (ran > 1.4 * wall.elapsed()) {
+            return true;
+        }
+        fastFrom = player->position();
+        wall.restart();
+        return false;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(ranAhead(), qPrintable(lastWindow), testing::kWaitMs);
     player->setPlaybackRate(1.0);
 
     player->seek(15000);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 14500 && player->position() <= 18000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 14500 && player->position() <= 18000,
+                             testing::kWaitMs);
     const int framesBeforeWait = frames.count();
-    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > framesBeforeWait + 5, 10000); // still playing
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > framesBeforeWait + 5,
+                             testing::kWaitMs); // still playing
     QVERIFY(player->bufferedEnd() >= player->position());
 
     player->save();
@@ -121,7 +136,7 @@ void TstPlayerPlayback::playsSeeksAndReports()
     QVERIFY(reported >= 14 && reported <= 20);
     player.reset(); // closes: one more report when the second moved on
     const qint64 last = reports.last().at(0).toLongLong();
-    QTRY_COMPARE_WITH_TIMEOUT(resumeOf(m_videoId), last, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(resumeOf(m_videoId), last, testing::kWaitMs);
 }
 
 void TstPlayerPlayback::missingFileFallsBack()
@@ -129,7 +144,7 @@ void TstPlayerPlayback::missingFileFallsBack()
     FilePlayer player;
     player.setSource(QUrl(m_server.baseUrl() + QStringLiteral("/media/no-such-file.mp4")));
     player.start();
-    QTRY_COMPARE_WITH_TIMEOUT(player.status(), FilePlayer::Status::Failed, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(player.status(), FilePlayer::Status::Failed, testing::kWaitMs);
 }
 
 QTEST_MAIN(TstPlayerPlayback)

@@ -7,6 +7,7 @@
 #include "i18n/i18n.h"
 #include "loopback_server.h"
 #include "report/report_sheet.h"
+#include "waits.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -135,7 +136,7 @@ void TstReportSheet::reportBody()
     QVERIFY(sheet.sending());
     QVERIFY(!sheet.canSend());
     sheet.send(); // a second press while sending sends nothing more
-    QTRY_COMPARE(sent.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, testing::kWaitMs);
 
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(server.requests.first().method, QByteArray("POST"));
@@ -185,7 +186,7 @@ void TstReportSheet::sendFailures()
 
     sheet.send();
     QVERIFY(!sheet.canSend());
-    QTRY_VERIFY(!sheet.sending());
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet.sending(), testing::kWaitMs);
     I18n::instance().setLang(QStringLiteral("en"));
 
     QCOMPARE(sheet.error(), error);
@@ -197,7 +198,7 @@ void TstReportSheet::sendFailures()
     // Trying again clears the old error while it sends.
     sheet.send();
     QVERIFY(sheet.error().isEmpty());
-    QTRY_VERIFY(!sheet.sending());
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet.sending(), testing::kWaitMs);
 }
 
 void TstReportSheet::dismissedWhileSending()
@@ -206,12 +207,13 @@ void TstReportSheet::dismissedWhileSending()
     server.respondWith(json(200, R"({"ok":true})"));
     Api api(server.baseUrl(), &m_client);
     auto sheet = std::make_unique<ReportSheet>(&api);
+    QSignalSpy answered(&m_client, &QNetworkAccessManager::finished);
     sheet->setReason(QStringLiteral("spam"));
     sheet->send();
     sheet.reset(); // the user dismissed the sheet; the answer comes to nobody
 
-    QTRY_COMPARE(server.requests.size(), 1);
-    QTest::qWait(50); // the answer arrives and finds no sheet
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, testing::kWaitMs); // and finds no sheet
+    QCOMPARE(server.requests.size(), 1);
 }
 
 void TstReportSheet::noteLimit_data()

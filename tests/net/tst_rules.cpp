@@ -8,6 +8,7 @@
 #include "legal/rules_screen.h"
 #include "legal/vesk_legal.h"
 #include "loopback_server.h"
+#include "waits.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -386,7 +387,7 @@ void TstRules::accept()
     screen.setProperty("socialTicked", true);
     screen.accept();
     QVERIFY(screen.saving());
-    QTRY_VERIFY(!screen.saving());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.saving(), testing::kWaitMs);
 
     QStringList kinds;
     for (const HttpRequest &request : server.requests) {

@@ -1,11 +1,11 @@
 // Saving a video to playlists: the sheet's state against a loopback server (what each
 // tick sends, busy rows, failures, new playlists), and the sheet and the playlist dialog
 // on the real root as a user drives them.
-#include "app_window.h"
 #include "api/videos_service.h"
 #include "app/messages.h"
 #include "app/navigator.h"
 #include "app/videos_app.h"
+#include "app_window.h"
 #include "await.h"
 #include "i18n/i18n.h"
 #include "library/playlist_dialog.h"
@@ -13,7 +13,10 @@
 #include "library/save_to_playlist.h"
 #include "loopback_server.h"
 #include "store/session.h"
+#include "waits.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -237,7 +240,7 @@ void TstSaveToPlaylist::initTestCase()
 {
     m_server.handler = [this](const HttpRequest &r) { return m_playlists.answer(r); };
     QVERIFY(testing::startAppWindow(m_server.baseUrl(), QSize(1000, 700), m_engine, m_window));
-    QTRY_VERIFY(Session::instance().ready());
+    QTRY_VERIFY_WITH_TIMEOUT(Session::instance().ready(), testing::kWaitMs);
 }
 
 void TstSaveToPlaylist::init()
@@ -263,7 +266,7 @@ void TstSaveToPlaylist::listsThePlaylistsWithoutWatchLater()
     m_playlists.lists.append({12, "Archive", "unlisted", 2, false});
     auto sheet = loadedSheet();
     QVERIFY(!sheet->loaded());
-    QTRY_VERIFY(sheet->loaded());
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), testing::kWaitMs);
 
     QCOMPARE(shownRows(*sheet->rows()), QStringList({
                                             QStringLiteral("Road trips | 3 · Private | lock | ticked"),
@@ -299,12 +302,12 @@ void TstSaveToPlaylist::tickAsksTheServerThenShowsItsAnswer()
     QFETCH(bool, shownTicked);
     m_playlists.keepsItems = serverKeepsItems;
     auto sheet = loadedSheet();
-    QTRY_VERIFY(sheet->loaded());
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), testing::kWaitMs);
     m_server.requests.clear();
 
     sheet->toggle(playlist, ticked);
     QVERIFY(sheet->rows()->isBusy(playlist));
-    QTRY_VERIFY(!sheet->rows()->isBusy(playlist));
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet->rows()->isBusy(playlist), testing::kWaitMs);
 
     const QList<HttpRequest> requests = asked();
     QCOMPARE(requests.size(), 2);
@@ -318,7 +321,7 @@ void TstSaveToPlaylist::tickAsksTheServerThenShowsItsAnswer()
 void TstSaveToPlaylist::rowStaysBusyUntilItsReloadEnds()
 {
     auto sheet = loadedSheet();
-    QTRY_VERIFY(sheet->loaded());
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), testing::kWaitMs);
     m_server.requests.clear();
     // While the reload that follows the change is asked for, the row is still busy and
     // a second tick of it goes nowhere.
@@ -332,7 +335,7 @@ void TstSaveToPlaylist::rowStaysBusyUntilItsReloadEnds()
     };
     sheet->toggle(7, false);
     sheet->toggle(7, true); // the row is disabled: ignored
-    QTRY_VERIFY(!sheet->rows()->isBusy(7));
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet->rows()->isBusy(7), testing::kWaitMs);
     m_server.handler = [this](const HttpRequest &r) { return m_playlists.answer(r); };
     QVERIFY(busyDuringReload.value_or(false));
     QCOMPARE(countOf(asked(), "POST"), 1);
@@ -342,7 +345,8 @@ void TstSaveToPlaylist::rowStaysBusyUntilItsReloadEnds()
     sheet->toggle(8, true);
     sheet->toggle(9, true);
     QVERIFY(sheet->rows()->isBusy(8) && sheet->rows()->isBusy(9));
-    QTRY_VERIFY(!sheet->rows()->isBusy(8) && !sheet->rows()->isBusy(9));
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet->rows()->isBusy(8) && !sheet->rows()->isBusy(9),
+                             testing::kWaitMs);
     QVERIFY(hasVideo(*sheet->rows(), 8) && hasVideo(*sheet->rows(), 9));
     QCOMPARE(countOf(asked(), "POST"), 3);
 }
@@ -384,16 +388,16 @@ void TstSaveToPlaylist::failuresShowAMessageAndKeepTheSheet()
     }
     auto sheet = loadedSheet();
     if (step == QLatin1String("load")) {
-        QTRY_COMPARE(shown.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, testing::kWaitMs);
         QVERIFY(!sheet->loaded()); // the spinner stays
     } else {
-        QTRY_VERIFY(sheet->loaded());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), testing::kWaitMs);
         const QStringList before = shownRows(*sheet->rows());
         m_playlists.changeAnswer = failure;
         m_server.requests.clear();
         if (step == QLatin1String("tick")) {
             sheet->toggle(8, true);
-            QTRY_COMPARE(shown.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, testing::kWaitMs);
             QVERIFY(!sheet->rows()->isBusy(8));
         } else {
             testing::await(sheet->create(QStringLiteral("Mix"), QStringLiteral("private")));
@@ -410,15 +414,21 @@ void TstSaveToPlaylist::nothingIsShownOnceTheSheetIsGone()
 {
     signIn();
     auto sheet = loadedSheet();
-    QTRY_VERIFY(sheet->loaded());
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), testing::kWaitMs);
     m_playlists.changeAnswer = json(401, R"({"error":"Sign in first."})");
     m_server.requests.clear();
     QSignalSpy shown(&Messages::instance(), &Messages::shown);
+    QStringList answered; // paths, for the root hears other answers meanwhile
+    const auto hearing =
+        connect(VideosApp::instance().api()->client(), &QNetworkAccessManager::finished, this,
+                [&answered](QNetworkReply *reply) { answered << reply->url().path(); });
+    const auto stopHearing = qScopeGuard([hearing] { disconnect(hearing); });
 
     sheet->toggle(8, true);
     sheet.reset(); // the sheet was closed while the change was on its way
-    QTRY_COMPARE(asked().size(), 1);
-    QTest::qWait(200); // the refusal arrives
+    QTRY_VERIFY_WITH_TIMEOUT(answered.contains(QStringLiteral("/api/v1/videos/playlist/8/add")),
+                             testing::kWaitMs);
+    QCOMPARE(asked().size(), 1);
     QCOMPARE(shown.size(), 0);
     QVERIFY(Session::instance().signedIn());
 }
@@ -426,7 +436,7 @@ void TstSaveToPlaylist::nothingIsShownOnceTheSheetIsGone()
 void TstSaveToPlaylist::newPlaylistIsListedTicked()
 {
     auto sheet = loadedSheet();
-    QTRY_VERIFY(sheet->loaded());
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), testing::kWaitMs);
     m_server.requests.clear();
 
     testing::await(sheet->create(QStringLiteral("Road trip"), QStringLiteral("members")));
@@ -491,7 +501,8 @@ void TstSaveToPlaylist::dialogAnswers()
     QFETCH(QString, visibility);
     ask();
 
-    QTRY_VERIFY(item("playlistNameField") && item("playlistNameField")->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        item("playlistNameField") && item("playlistNameField")->hasActiveFocus(), testing::kWaitMs);
     typeText(m_window, typed);
     if (downPresses > 0) {
         QTest::keyClick(m_window, Qt::Key_Tab);
@@ -517,9 +528,9 @@ void TstSaveToPlaylist::dialogAnswers()
         QCOMPARE(item("playlistNameField")->property("text").toString(), typed); // nothing typed is lost
         QTest::keyClick(m_window, Qt::Key_Escape);
     }
-    QTRY_VERIFY(m_answer.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(m_answer.has_value(), testing::kWaitMs);
     QCOMPARE(*m_answer, name.isEmpty() ? QStringLiteral("none") : name + " | " + visibility);
-    QTRY_VERIFY(!popup("playlistDialog"));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup("playlistDialog"), testing::kWaitMs);
 }
 
 void TstSaveToPlaylist::dialogStartsFromItsInputs_data()
@@ -548,7 +559,8 @@ void TstSaveToPlaylist::dialogStartsFromItsInputs()
     QFETCH(QString, saved);
     ask(PlaylistQuestion{name, title, visibility});
 
-    QTRY_VERIFY(item("playlistNameField") && item("playlistNameField")->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        item("playlistNameField") && item("playlistNameField")->hasActiveFocus(), testing::kWaitMs);
     QCOMPARE(item("playlistNameField")->property("text").toString(), name);
     QCOMPARE(popup("playlistDialog")->property("title").toString(), title);
     QCOMPARE(item("visibilityBox")->property("displayText").toString(), shown);
@@ -556,7 +568,7 @@ void TstSaveToPlaylist::dialogStartsFromItsInputs()
         typeText(m_window, QStringLiteral("Mix"));
     }
     click(item("saveButton"));
-    QTRY_VERIFY(m_answer.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(m_answer.has_value(), testing::kWaitMs);
     QCOMPARE(*m_answer, (name.isEmpty() ? QStringLiteral("Mix") : name) + " | " + saved);
 }
 
@@ -570,26 +582,31 @@ void TstSaveToPlaylist::sheetOnTheRoot()
     QVERIFY(popup("saveToPlaylistSheet"));
     QVERIFY(item("playlistsSpinner")->isVisible()); // nothing has arrived yet
 
-    QTRY_VERIFY(item("playlistRow_8") && item("playlistList")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(item("playlistRow_8") && item("playlistList")->isVisible(),
+                             testing::kWaitMs);
     QVERIFY(!item("playlistsSpinner")->isVisible());
     QVERIFY(!item("playlistRow_1")); // Watch later
-    QTRY_VERIFY(popup("saveToPlaylistSheet")->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(popup("saveToPlaylistSheet")->property("opened").toBool(),
+                             testing::kWaitMs);
     click(item("playlistRow_8"));
-    QTRY_VERIFY(findItem(item("playlistRow_8"), "playlistTick")->property("checked").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        findItem(item("playlistRow_8"), "playlistTick")->property("checked").toBool(),
+        testing::kWaitMs);
     QCOMPARE(asked().at(asked().size() - 2).rawPath, QByteArray("/api/v1/videos/playlist/8/add"));
 
     click(item("newPlaylistRow"));
-    QTRY_VERIFY(item("playlistNameField") && item("playlistNameField")->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        item("playlistNameField") && item("playlistNameField")->hasActiveFocus(), testing::kWaitMs);
     typeText(m_window, QStringLiteral("Road trip"));
     click(item("saveButton"));
-    QTRY_VERIFY(item("playlistRow_10"));
+    QTRY_VERIFY_WITH_TIMEOUT(item("playlistRow_10"), testing::kWaitMs);
     QVERIFY(findItem(item("playlistRow_10"), "playlistTick")->property("checked").toBool());
     QCOMPARE(bodyOf(asked().at(asked().size() - 2)).value("name", ""), "Road trip");
 
     QTest::keyClick(m_window, Qt::Key_Escape);
-    QTRY_VERIFY(m_sheetResult.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(m_sheetResult.has_value(), testing::kWaitMs);
     QVERIFY(!m_sheetResult->isValid());
-    QTRY_VERIFY(!popup("saveToPlaylistSheet"));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup("saveToPlaylistSheet"), testing::kWaitMs);
 }
 
 void TstSaveToPlaylist::cleanupTestCase()

@@ -9,6 +9,7 @@
 #include "store/preferences.h"
 #include "store/session.h"
 #include "store/token_store.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -313,7 +314,7 @@ void TstSession::keyringNote()
     QSignalSpy changed(&screen, &LoginController::changed);
 
     QVERIFY(testing::await(session->remembersSignIn()) != note);
-    QTRY_COMPARE(screen.noKeyring(), note);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.noKeyring(), note, testing::kWaitMs);
     QCOMPARE(changed.size(), note ? 1 : 0);
 }
 
@@ -482,7 +483,7 @@ void TstSession::twoStepThroughTheScreen()
         QVERIFY(screen.busy());
         screen.submit(QStringLiteral("twostep"), QStringLiteral("demo-password"),
                       code); // ignored while busy
-        QTRY_VERIFY(!screen.busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.busy(), testing::kWaitMs);
     };
 
     submitAndWait({});
@@ -541,7 +542,7 @@ void TstSession::expiredAndLogoutForgetOnce()
     QVERIFY(!session->signedIn());
     QVERIFY(!api.token);
     QVERIFY(m_prefs->keys().isEmpty());
-    QTRY_VERIFY(m_secrets.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_secrets.isEmpty(), testing::kWaitMs);
 
     signIn(*session);
     server->respondWith(json(500, "{}")); // the server's failure does not keep anyone signed in

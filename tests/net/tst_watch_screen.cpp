@@ -8,6 +8,7 @@
 #include "await.h"
 #include "devserver_process.h"
 #include "store/session.h"
+#include "waits.h"
 #include "watch/watch_screen.h"
 
 #include <QClipboard>
@@ -120,7 +121,8 @@ std::unique_ptr<WatchScreen> TstWatchScreen::loadedScreen(const VideoCard &card)
     auto screen = std::make_unique<WatchScreen>(VideosApp::instance().videos(), nullptr);
     screen->setCard(QVariant::fromValue(card));
     screen->load();
-    if (!QTest::qWaitFor([&] { return screen->view() != WatchScreen::View::Loading; }, 10000)) {
+    if (!QTest::qWaitFor([&] { return screen->view() != WatchScreen::View::Loading; },
+                         testing::kWaitMs)) {
         return nullptr;
     }
     return screen;
@@ -203,12 +205,13 @@ void TstWatchScreen::signedOutActionWaitsForSignIn()
         return QVariant();
     };
     screen->toggleWatchLater();
-    QTRY_COMPARE(m_screens, QStringList{QStringLiteral("screens/LoginScreen.qml")});
+    QTRY_COMPARE_WITH_TIMEOUT(m_screens, QStringList{QStringLiteral("screens/LoginScreen.qml")},
+                              testing::kWaitMs);
     if (signsIn) {
-        QTRY_COMPARE(screen->inWatchLater(), !before);
-        QTRY_VERIFY(messages().size() == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->inWatchLater(), !before, testing::kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(messages().size() == 1, testing::kWaitMs);
         screen->toggleWatchLater(); // and back, for the other tests
-        QTRY_COMPARE(screen->inWatchLater(), before);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->inWatchLater(), before, testing::kWaitMs);
     } else {
         QTest::qWait(300);
         QCOMPARE(screen->inWatchLater(), before);
@@ -222,8 +225,8 @@ void TstWatchScreen::unauthorizedClearsTheSignIn()
     QVERIFY(screen);
     setFaults(QStringLiteral("401"));
     screen->toggleSubscription();
-    QTRY_VERIFY(!Session::instance().signedIn());
-    QTRY_COMPARE(messages().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!Session::instance().signedIn(), testing::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(messages().size(), 1, testing::kWaitMs);
     QVERIFY(!messages().first().isEmpty());
     QVERIFY(m_screens.isEmpty()); // the refusal is told, not a sign-in pushed
 }
@@ -246,8 +249,9 @@ void TstWatchScreen::rulesRefusal()
     m_answer = [&](const QString &) { return accepts; };
     screen->setComposerText(QStringLiteral("  Lovely!  "));
     screen->sendComment();
-    QTRY_COMPARE(m_screens, QStringList{QStringLiteral("legal/RulesScreen.qml")});
-    QTRY_VERIFY(!screen->sending());
+    QTRY_COMPARE_WITH_TIMEOUT(m_screens, QStringList{QStringLiteral("legal/RulesScreen.qml")},
+                              testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->sending(), testing::kWaitMs);
     QTest::qWait(100);
     QCOMPARE(messages(), shown);
     QCOMPARE(screen->composerText(), QStringLiteral("  Lovely!  ")); // nothing the user typed is lost
@@ -262,15 +266,15 @@ void TstWatchScreen::likeWhileBusyDoesNothing()
     const bool liked = screen->liked();
     setFaults(QStringLiteral("latency=400"));
     screen->toggleLike();
-    QTRY_VERIFY(screen->likeBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(screen->likeBusy(), testing::kWaitMs);
     screen->toggleLike(); // would undo the first if it were sent
     QCOMPARE(screen->liked(), liked); // nothing changes before the server answers
-    QTRY_VERIFY_WITH_TIMEOUT(!screen->likeBusy(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->likeBusy(), testing::kWaitMs);
     QCOMPARE(screen->liked(), !liked);
     QCOMPARE(screen->likeCount(), liked ? likes - 1 : likes + 1);
     setFaults(QString());
     screen->toggleLike();
-    QTRY_VERIFY(!screen->likeBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->likeBusy(), testing::kWaitMs);
     QCOMPARE(screen->liked(), liked);
 }
 
@@ -293,7 +297,9 @@ void TstWatchScreen::saveOpensTheSheetForTheVideo()
     const auto screen = loadedScreen(kFileVideo);
     QVERIFY(screen);
     screen->saveToPlaylist();
-    QTRY_COMPARE(m_screens, QStringList{QStringLiteral("library/SaveToPlaylistSheet.qml")});
+    QTRY_COMPARE_WITH_TIMEOUT(m_screens,
+                              QStringList{QStringLiteral("library/SaveToPlaylistSheet.qml")},
+                              testing::kWaitMs);
     QCOMPARE(m_lastProperties.value(QStringLiteral("card")).value<VideoCard>().id, kFileVideo.id);
     QTest::qWait(50); // the sheet closes; nothing is left waiting
     QVERIFY(messages().isEmpty());
@@ -313,7 +319,7 @@ void TstWatchScreen::commentsAndReplies()
     screen->setComposerText(QStringLiteral("  A new thought  "));
     screen->sendComment();
     screen->sendComment(); // in flight: ignored
-    QTRY_VERIFY(!screen->sending());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->sending(), testing::kWaitMs);
     QCOMPARE(comments.comments().first().text, QStringLiteral("A new thought"));
     QCOMPARE(comments.comments().first().owner, QStringLiteral("demo"));
     QCOMPARE(comments.total(), total + 1);
@@ -328,7 +334,7 @@ void TstWatchScreen::commentsAndReplies()
     screen->onLiveChat({LiveChat{900001, QStringLiteral("Chat"), QStringLiteral("hi")}});
     screen->setComposerText(QStringLiteral("Agreed"));
     screen->sendComment();
-    QTRY_VERIFY(!screen->sending());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->sending(), testing::kWaitMs);
     QVERIFY(!screen->replying());
     const auto target = std::find_if(comments.comments().cbegin(), comments.comments().cend(),
                                      [&](const Comment &c) { return c.id == targetId; });
@@ -350,8 +356,8 @@ void TstWatchScreen::sendingFailureKeepsTheComposer()
     screen->setComposerText(QStringLiteral("Will it go?"));
     setFaults(QStringLiteral("status=500"));
     screen->sendComment();
-    QTRY_VERIFY(!screen->sending());
-    QTRY_COMPARE(messages().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->sending(), testing::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(messages().size(), 1, testing::kWaitMs);
     QCOMPARE(screen->composerText(), QStringLiteral("Will it go?"));
     QVERIFY(screen->replying());
 }

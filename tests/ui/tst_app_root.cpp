@@ -6,6 +6,7 @@
 #include "app/videos_app.h"
 #include "i18n/i18n.h"
 #include "store/preferences.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -57,19 +58,22 @@ void TstAppRoot::initTestCase()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     // The shell is built right after the first frame.
-    QTRY_VERIFY(m_window->findChild<QQuickItem *>(QStringLiteral("homeShell")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QQuickItem *>(QStringLiteral("homeShell")),
+                             testing::kWaitMs);
 }
 
 QString TstAppRoot::text(const char *objectName) const
 {
     auto *item = m_window->findChild<QQuickItem *>(QString::fromLatin1(objectName));
-    return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(objectName);
+    return item ? item->property("text").toString()
+                : QStringLiteral("<missing %1>").arg(objectName);
 }
 
 void TstAppRoot::startsInTheSavedLanguageAndDark()
 {
     QCOMPARE(I18n::instance().appLang(), QStringLiteral("ta"));
-    QCOMPARE(text("appTitle"), QStringLiteral("Videos · முகப்பு")); // "Videos" has no Tamil entry here
+    QCOMPARE(text("appTitle"),
+             QStringLiteral("Videos · முகப்பு")); // "Videos" has no Tamil entry here
     QCOMPARE(text("languageButton"), QStringLiteral("தமி"));
     QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Dark);
     QCOMPARE(VideosApp::instance().api()->baseUrl(), QStringLiteral("http://127.0.0.1:9"));
@@ -80,14 +84,15 @@ void TstAppRoot::languageChangeRetranslatesInPlace()
     auto *shell = m_window->findChild<QQuickItem *>(QStringLiteral("homeShell"));
     QVERIFY(shell);
     I18n::instance().setLang(QStringLiteral("hi"));
-    QTRY_COMPARE(text("appTitle"), QStringLiteral("वीडियो · होम"));
+    QTRY_COMPARE_WITH_TIMEOUT(text("appTitle"), QStringLiteral("वीडियो · होम"), testing::kWaitMs);
     QCOMPARE(text("languageButton"), QStringLiteral("हिं"));
     // The same screen, not a new one.
     QCOMPARE(m_window->findChild<QQuickItem *>(QStringLiteral("homeShell")), shell);
-    QCOMPARE(Preferences::shared().getString(QStringLiteral("app_lang")).value_or(QString()), QStringLiteral("hi"));
+    QCOMPARE(Preferences::shared().getString(QStringLiteral("app_lang")).value_or(QString()),
+             QStringLiteral("hi"));
 
     I18n::instance().setLang(QStringLiteral("en"));
-    QTRY_COMPARE(text("appTitle"), QStringLiteral("Videos · Home"));
+    QTRY_COMPARE_WITH_TIMEOUT(text("appTitle"), QStringLiteral("Videos · Home"), testing::kWaitMs);
 }
 
 void TstAppRoot::themeToggleRestylesInPlace()
@@ -97,10 +102,11 @@ void TstAppRoot::themeToggleRestylesInPlace()
     const QColor dark = title->property("color").value<QColor>();
     VideosApp::instance().toggleTheme();
     QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Light);
-    QTRY_COMPARE(title->property("color").value<QColor>(), QColor(0x0B, 0x10, 0x20));
+    QTRY_COMPARE_WITH_TIMEOUT(title->property("color").value<QColor>(), QColor(0x0B, 0x10, 0x20),
+                              testing::kWaitMs);
     VideosApp::instance().toggleTheme();
     QCOMPARE(VideosApp::instance().themeMode(), VideosApp::ThemeMode::Dark);
-    QTRY_COMPARE(title->property("color").value<QColor>(), dark);
+    QTRY_COMPARE_WITH_TIMEOUT(title->property("color").value<QColor>(), dark, testing::kWaitMs);
 }
 
 void TstAppRoot::floatingButtonsShareOneLook_data()
@@ -119,12 +125,19 @@ void TstAppRoot::floatingButtonsShareOneLook()
     auto *upload = m_window->findChild<QQuickItem *>(QStringLiteral("uploadButton"));
     QVERIFY(goLive && upload);
     const auto fill = [](QQuickItem *button) {
-        return button->property("background").value<QQuickItem *>()->property("color").value<QColor>();
+        return button->property("background")
+            .value<QQuickItem *>()
+            ->property("color")
+            .value<QColor>();
     };
     const auto ink = [](QQuickItem *button) {
-        return button->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>();
+        return button->property("contentItem")
+            .value<QQuickItem *>()
+            ->property("color")
+            .value<QColor>();
     };
-    QTRY_COMPARE(fill(goLive), fill(upload)); // after the looks' blend
+    QTRY_COMPARE_WITH_TIMEOUT(fill(goLive), fill(upload),
+                              testing::kWaitMs); // after the looks' blend
     QCOMPARE(ink(goLive), ink(upload));
     QCOMPARE(goLive->height(), upload->height());
     // Readable: the label stands out from the fill.

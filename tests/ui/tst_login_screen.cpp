@@ -1,12 +1,12 @@
 // The sign-in screen as a user drives it, on the real root against a loopback server:
 // where the keyboard focus goes, the hidden password, both steps, and the result the
 // opener gets.
-#include "app_window.h"
 #include "app/navigator.h"
+#include "app_window.h"
 #include "await.h"
 #include "loopback_server.h"
 #include "store/session.h"
-
+#include "waits.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -67,7 +67,7 @@ void TstLoginScreen::initTestCase()
 {
     m_server.handler = twoStepServer;
     QVERIFY(testing::startAppWindow(m_server.baseUrl(), QSize(1280, 720), m_engine, m_window));
-    QTRY_VERIFY(Session::instance().ready());
+    QTRY_VERIFY_WITH_TIMEOUT(Session::instance().ready(), testing::kWaitMs);
 }
 
 void TstLoginScreen::twoStepSignInByKeyboard()
@@ -77,7 +77,8 @@ void TstLoginScreen::twoStepSignInByKeyboard()
         *answer = co_await Navigator::instance().open(QString::fromLatin1("screens/LoginScreen.qml"));
     }(&result);
 
-    QTRY_VERIFY(item("usernameField") && item("usernameField")->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(item("usernameField") && item("usernameField")->hasActiveFocus(),
+                             testing::kWaitMs);
     typeText(m_window, QStringLiteral(" twostep "));
     QTest::keyClick(m_window, Qt::Key_Return);
     QQuickItem *password = item("passwordField");
@@ -89,22 +90,25 @@ void TstLoginScreen::twoStepSignInByKeyboard()
     QVERIFY(password->hasActiveFocus());
 
     QTest::keyClick(m_window, Qt::Key_Return);
-    QTRY_VERIFY(item("codeField")->isVisible() && item("codeField")->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(item("codeField")->isVisible() && item("codeField")->hasActiveFocus(),
+                             testing::kWaitMs);
     QVERIFY(!item("usernameField")->isVisible());
     QCOMPARE(m_server.requests.last().body, QByteArray(R"({"username":"twostep","password":"demo-password"})"));
 
     typeText(m_window, QStringLiteral("000000"));
     QTest::keyClick(m_window, Qt::Key_Return);
-    QTRY_COMPARE(item("errorLine")->property("text").toString(), QStringLiteral("That code is not right. Try again."));
+    QTRY_COMPARE_WITH_TIMEOUT(item("errorLine")->property("text").toString(),
+                              QStringLiteral("That code is not right. Try again."),
+                              testing::kWaitMs);
     QVERIFY(item("codeField")->isVisible());
     QVERIFY(!result);
 
     item("codeField")->setProperty("text", QStringLiteral("123456"));
     QTest::keyClick(m_window, Qt::Key_Return);
-    QTRY_VERIFY(result.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), testing::kWaitMs);
     QCOMPARE(*result, QVariant(true));
     QCOMPARE(Session::instance().username(), QStringLiteral("twostep"));
-    QTRY_VERIFY(!item("loginScreen"));
+    QTRY_VERIFY_WITH_TIMEOUT(!item("loginScreen"), testing::kWaitMs);
 }
 
 void TstLoginScreen::cleanupTestCase()

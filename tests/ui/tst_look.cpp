@@ -5,6 +5,7 @@
 #include "app/videos_app.h"
 #include "components/hud_background_painter.h"
 #include "loopback_server.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -43,8 +44,8 @@ using BackgroundChange = std::function<void(CountingBackground &)>;
 
 bool near(const QColor &a, const QColor &b)
 {
-    return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1
-        && qAbs(a.blue() - b.blue()) <= 1 && qAbs(a.alpha() - b.alpha()) <= 1;
+    return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 &&
+           qAbs(a.blue() - b.blue()) <= 1 && qAbs(a.alpha() - b.alpha()) <= 1;
 }
 
 QString describe(const QColor &c)
@@ -149,7 +150,8 @@ void TstLook::palette_data()
     QTest::addColumn<QColor>("light");
 
     const auto row = [](const char *role, QRgb dark, QRgb light) {
-        QTest::newRow(role) << QString::fromLatin1(role) << QColor::fromRgba(dark) << QColor::fromRgba(light);
+        QTest::newRow(role) << QString::fromLatin1(role) << QColor::fromRgba(dark)
+                            << QColor::fromRgba(light);
     };
     // The light accent is the signal colour 45 % of the way toward black.
     row("accent", 0xFFFF3D5A, qRgb(140, 34, 50));
@@ -181,32 +183,34 @@ void TstLook::palette()
     QFETCH(QColor, dark);
     QFETCH(QColor, light);
 
-    auto probe = create("import QtQuick\nimport Videos\nQtObject { property color value: Theme."
-                        + role.toLatin1() + " }");
+    auto probe = create("import QtQuick\nimport Videos\nQtObject { property color value: Theme." +
+                        role.toLatin1() + " }");
     QVERIFY(probe);
     const auto value = [&probe] { return probe->property("value").value<QColor>(); };
-    QTRY_VERIFY2(near(value(), dark), qPrintable(describe(value())));
+    QTRY_VERIFY2_WITH_TIMEOUT(near(value(), dark), qPrintable(describe(value())), testing::kWaitMs);
     VideosApp::instance().setThemeMode(ThemeMode::Light);
-    QTRY_VERIFY2(near(value(), light), qPrintable(describe(value())));
+    QTRY_VERIFY2_WITH_TIMEOUT(near(value(), light), qPrintable(describe(value())),
+                              testing::kWaitMs);
 }
 
 void TstLook::lookChangeBlends()
 {
-    auto probe = create("import QtQuick\nimport Videos\nQtObject { property color value: Theme.background }");
+    auto probe = create(
+        "import QtQuick\nimport Videos\nQtObject { property color value: Theme.background }");
     QVERIFY(probe);
     const auto value = [&probe] { return probe->property("value").value<QColor>(); };
     const QColor dark(0x07, 0x0A, 0x12);
     const QColor light(0xF3, 0xF5, 0xFB);
-    QTRY_COMPARE(value(), dark);
+    QTRY_COMPARE_WITH_TIMEOUT(value(), dark, testing::kWaitMs);
 
     // The colours move from one look to the other over frames, not at once.
     VideosApp::instance().setThemeMode(ThemeMode::Light);
     QCOMPARE(value(), dark);
-    QTRY_VERIFY(value() != dark);
-    QTRY_COMPARE(value(), light);
+    QTRY_VERIFY_WITH_TIMEOUT(value() != dark, testing::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(value(), light, testing::kWaitMs);
     VideosApp::instance().setThemeMode(ThemeMode::Dark);
     QCOMPARE(value(), light);
-    QTRY_COMPARE(value(), dark);
+    QTRY_COMPARE_WITH_TIMEOUT(value(), dark, testing::kWaitMs);
 }
 
 void TstLook::backgroundGridAndGlowsFollowTheLook_data()
@@ -242,7 +246,8 @@ void TstLook::backgroundGridAndGlowsFollowTheLook()
     const QColor cell = image.pixelColor(360 + 18, y);
     if (dark) {
         // White lines: every channel a little brighter, by the same amount.
-        QVERIFY(line.red() > cell.red() && line.green() > cell.green() && line.blue() > cell.blue());
+        QVERIFY(line.red() > cell.red() && line.green() > cell.green() &&
+                line.blue() > cell.blue());
         QVERIFY(qAbs((line.red() - cell.red()) - (line.blue() - cell.blue())) <= 1);
     } else {
         // Accent lines: darker, and reddish (green and blue drop more than red).
@@ -264,8 +269,10 @@ void TstLook::backgroundRepaintsOnlyWhenAnInputChanges_data()
     QTest::addColumn<int>("paints");
 
     QTest::newRow("new accent") << BackgroundChange([](auto &b) { b.setAccent(Qt::green); }) << 1;
-    QTest::newRow("new secondary") << BackgroundChange([](auto &b) { b.setSecondary(Qt::yellow); }) << 1;
-    QTest::newRow("new background") << BackgroundChange([](auto &b) { b.setBackgroundColor(Qt::gray); }) << 1;
+    QTest::newRow("new secondary")
+        << BackgroundChange([](auto &b) { b.setSecondary(Qt::yellow); }) << 1;
+    QTest::newRow("new background")
+        << BackgroundChange([](auto &b) { b.setBackgroundColor(Qt::gray); }) << 1;
     QTest::newRow("light look") << BackgroundChange([](auto &b) { b.setDark(false); }) << 1;
     QTest::newRow("new size") << BackgroundChange([](auto &b) { b.setWidth(b.width() - 36); }) << 1;
     QTest::newRow("same accent") << BackgroundChange([](auto &b) { b.setAccent(b.accent()); }) << 0;
@@ -307,13 +314,17 @@ void TstLook::neonGlowScalesWithStrength()
     QFETCH(double, strength);
 
     auto glow = create("import QtQuick\nimport Videos\nItem { property alias glow: g\n"
-                       "NeonGlow { id: g; color: \"#3DB4FF\"; strength: "
-                       + QByteArray::number(strength) + " } }");
+                       "NeonGlow { id: g; color: \"#3DB4FF\"; strength: " +
+                       QByteArray::number(strength) + " } }");
     QVERIFY(glow);
-    const QVariantList shadows = glow->property("glow").value<QObject *>()->property("list").toList();
+    const QVariantList shadows =
+        glow->property("glow").value<QObject *>()->property("list").toList();
     QCOMPARE(shadows.size(), 2);
 
-    struct Expected { double opacity, blur, spread; };
+    struct Expected
+    {
+        double opacity, blur, spread;
+    };
     const Expected expected[] = {{0.28, 18, -2}, {0.12, 36, -4}};
     for (int i = 0; i < 2; ++i) {
         const QVariantMap shadow = shadows[i].toMap();
@@ -349,7 +360,8 @@ void TstLook::aiTickReportsAndShowsTheOwnersValue()
     // The owner takes the value: the switch follows; a click on the row reports the opposite.
     item->setProperty("value", true);
     QCOMPARE(toggle->property("checked").toBool(), true);
-    QTest::mouseClick(&window, Qt::LeftButton, {}, item->mapToScene(QPointF(60, item->height() / 2)).toPoint());
+    QTest::mouseClick(&window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(60, item->height() / 2)).toPoint());
     QCOMPARE(toggled.size(), 2);
     QCOMPARE(toggled.last().first().toBool(), false);
 }
@@ -374,11 +386,13 @@ void TstLook::galleryShowsEveryComponent()
     const auto text = [gallery](const char *name) {
         auto *item = gallery->findChild<QQuickItem *>(QString::fromLatin1(name));
         return item && item->isVisible() && item->width() > 0 && item->height() > 0
-                   ? item->property("text").toString() : QStringLiteral("<not shown: %1>").arg(name);
+                   ? item->property("text").toString()
+                   : QStringLiteral("<not shown: %1>").arg(name);
     };
     QCOMPARE(text("aiBadgeText"), QStringLiteral("🤖 AI-made"));
     QCOMPARE(text("aiTickTitle"), QStringLiteral("Made or changed with AI"));
-    QCOMPARE(text("aiTickSubtitle"), QStringLiteral("It will be shown with an AI-made label, as the law requires."));
+    QCOMPARE(text("aiTickSubtitle"),
+             QStringLiteral("It will be shown with an AI-made label, as the law requires."));
     QCOMPARE(text("sectionTitle"), QStringLiteral("Live chat"));
     QCOMPARE(text("statLabel"), QStringLiteral("Views"));
     QCOMPARE(text("statValue"), QStringLiteral("12.4K"));
@@ -389,14 +403,19 @@ void TstLook::galleryShowsEveryComponent()
     QVERIFY(!shot.isNull());
     // A stat card's frame is drawn over the backdrop whatever the renderer.
     auto *stat = gallery->findChild<QQuickItem *>(QStringLiteral("statCard"));
-    const QPoint inside = stat->mapToScene(QPointF(stat->width() - 8, stat->height() - 8)).toPoint();
-    const QPoint outside = stat->mapToScene(QPointF(stat->width() / 2, stat->height() + 6)).toPoint();
-    QVERIFY(shot.pixelColor(inside * shot.devicePixelRatio()) != shot.pixelColor(outside * shot.devicePixelRatio()));
+    const QPoint inside =
+        stat->mapToScene(QPointF(stat->width() - 8, stat->height() - 8)).toPoint();
+    const QPoint outside =
+        stat->mapToScene(QPointF(stat->width() / 2, stat->height() + 6)).toPoint();
+    QVERIFY(shot.pixelColor(inside * shot.devicePixelRatio()) !=
+            shot.pixelColor(outside * shot.devicePixelRatio()));
 
-    const QString name = QStringLiteral("look-gallery-%1-%2.png")
-                             .arg(QLatin1String(QTest::currentDataTag()),
-                                  window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software
-                                      ? QStringLiteral("software") : QStringLiteral("rhi"));
+    const QString name =
+        QStringLiteral("look-gallery-%1-%2.png")
+            .arg(QLatin1String(QTest::currentDataTag()),
+                 window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                     ? QStringLiteral("software")
+                     : QStringLiteral("rhi"));
     QVERIFY(shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(name)));
 }
 
@@ -404,11 +423,14 @@ void TstLook::buttonsAnswerEnterAndRingOnlyForTheKeyboard_data()
 {
     QTest::addColumn<QByteArray>("control");
     QTest::newRow("Button") << QByteArray("Button { text: \"Send\" }");
-    QTest::newRow("outlined Button") << QByteArray("Button { text: \"Try again\"; outlined: true }");
-    QTest::newRow("RoundButton") << QByteArray("RoundButton { text: \"Upload\"; iconName: \"add\" }");
+    QTest::newRow("outlined Button")
+        << QByteArray("Button { text: \"Try again\"; outlined: true }");
+    QTest::newRow("RoundButton") << QByteArray(
+        "RoundButton { text: \"Upload\"; iconName: \"add\" }");
     QTest::newRow("ToolButton") << QByteArray("ToolButton { iconName: \"search\" }");
     QTest::newRow("TabButton") << QByteArray("TabButton { text: \"Videos\"; width: 120 }");
-    QTest::newRow("ItemDelegate") << QByteArray("ItemDelegate { text: \"Watch later\"; width: 160; focusPolicy: Qt.StrongFocus }");
+    QTest::newRow("ItemDelegate") << QByteArray(
+        "ItemDelegate { text: \"Watch later\"; width: 160; focusPolicy: Qt.StrongFocus }");
     QTest::newRow("Chip") << QByteArray("Chip { text: \"Music\" }");
 }
 
@@ -419,12 +441,13 @@ void TstLook::buttonsAnswerEnterAndRingOnlyForTheKeyboard()
     QFETCH(QByteArray, control);
 
     QQuickWindow window;
-    QQuickItem *root = showInline("import QtQuick\nimport QtQuick.Controls\nimport Videos\n"
-                                  "Item { width: 320; height: 160; property int presses: 0\n"
-                                  "Button { objectName: \"before\"; text: \"Before\" }\n"
-                                  "Item { y: 80; x: 20; width: 280; height: 70\n"
-                                  + control.chopped(1) + "; objectName: \"probe\"; onClicked: presses++ } } }",
-                                  window);
+    QQuickItem *root =
+        showInline("import QtQuick\nimport QtQuick.Controls\nimport Videos\n"
+                   "Item { width: 320; height: 160; property int presses: 0\n"
+                   "Button { objectName: \"before\"; text: \"Before\" }\n"
+                   "Item { y: 80; x: 20; width: 280; height: 70\n" +
+                       control.chopped(1) + "; objectName: \"probe\"; onClicked: presses++ } } }",
+                   window);
     QVERIFY(root);
     window.requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -450,7 +473,8 @@ void TstLook::buttonsAnswerEnterAndRingOnlyForTheKeyboard()
 
     // By the mouse: pressed, focused, no ring.
     before->forceActiveFocus(Qt::MouseFocusReason);
-    const QPoint centre = probe->mapToScene(QPointF(probe->width() / 2, probe->height() / 2)).toPoint();
+    const QPoint centre =
+        probe->mapToScene(QPointF(probe->width() / 2, probe->height() / 2)).toPoint();
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre);
     QCOMPARE(root->property("presses").toInt(), 4);
     QVERIFY(probe->hasActiveFocus());
@@ -474,23 +498,28 @@ void TstLook::videoGridKeepsTilesWithinTheirBox()
 
     QByteArray cards;
     for (int i = 0; i < 24; ++i) {
-        cards += "ListElement { title: \"A long title that needs two lines of the card to say what video "
-                 + QByteArray::number(i) + " is\"; meta: \"Channel · 1.2K views · 2 days ago\"; "
-                 "avatarInitial: \"C\"; aiMade: " + QByteArray(i % 3 == 0 ? "true" : "false")
-               + "; thumbUrl: \"\"; duration: \"12:34\"; isLive: false; isShort: false; "
+        cards += "ListElement { title: \"A long title that needs two lines of the card to say what "
+                 "video " +
+                 QByteArray::number(i) +
+                 " is\"; meta: \"Channel · 1.2K views · 2 days ago\"; "
+                 "avatarInitial: \"C\"; aiMade: " +
+                 QByteArray(i % 3 == 0 ? "true" : "false") +
+                 "; thumbUrl: \"\"; duration: \"12:34\"; isLive: false; isShort: false; "
                  "resumeFraction: 0; owner: \"c\"; src: \"\" }\n";
     }
     QQuickWindow window;
-    QQuickItem *root = showInline("import QtQuick\nimport Videos\nItem { width: " + QByteArray::number(width)
-                                      + "; height: 720\nVideoGrid { objectName: \"grid\"; anchors.fill: parent; "
-                                        "endMargin: 150; model: ListModel {\n" + cards + "} } }",
-                                  window);
+    QQuickItem *root =
+        showInline("import QtQuick\nimport Videos\nItem { width: " + QByteArray::number(width) +
+                       "; height: 720\nVideoGrid { objectName: \"grid\"; anchors.fill: parent; "
+                       "endMargin: 150; model: ListModel {\n" +
+                       cards + "} } }",
+                   window);
     QVERIFY(root);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *grid = root->findChild<QQuickItem *>(QStringLiteral("grid"));
     auto *view = root->findChild<QQuickItem *>(QStringLiteral("feedGrid"));
     QVERIFY(grid && view);
-    QTRY_VERIFY(view->property("count").toInt() == 24);
+    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() == 24, testing::kWaitMs);
 
     // The cards the view has made, through the item tree (delegates have no QObject parent).
     const auto tiles = [view] {
@@ -515,7 +544,9 @@ void TstLook::videoGridKeepsTilesWithinTheirBox()
         QVERIFY2(tile->height() <= 300 && tile->width() <= 440,
                  qPrintable(QStringLiteral("%1 x %2").arg(tile->width()).arg(tile->height())));
         QVERIFY2(tile->implicitHeight() <= tile->height() + 0.5,
-                 qPrintable(QStringLiteral("text needs %1 of %2").arg(tile->implicitHeight()).arg(tile->height())));
+                 qPrintable(QStringLiteral("text needs %1 of %2")
+                                .arg(tile->implicitHeight())
+                                .arg(tile->height())));
         rightmost = qMax(rightmost, tile->mapToScene(QPointF(tile->width(), 0)).x());
     }
 
@@ -527,12 +558,15 @@ void TstLook::videoGridKeepsTilesWithinTheirBox()
     }
     QVERIFY(scrollBar);
     QVERIFY2(scrollBar->mapToScene(QPointF(0, 0)).x() >= rightmost,
-             qPrintable(QStringLiteral("bar at %1, cards end at %2").arg(scrollBar->mapToScene(QPointF(0, 0)).x()).arg(rightmost)));
+             qPrintable(QStringLiteral("bar at %1, cards end at %2")
+                            .arg(scrollBar->mapToScene(QPointF(0, 0)).x())
+                            .arg(rightmost)));
 
     // As far down as a user can scroll.
     const auto extent = [view](const char *name) { return view->property(name).toReal(); };
-    view->setProperty("contentY", extent("originY") + extent("contentHeight") + extent("bottomMargin") - view->height());
-    QTRY_VERIFY(!tiles().isEmpty());
+    view->setProperty("contentY", extent("originY") + extent("contentHeight") +
+                                      extent("bottomMargin") - view->height());
+    QTRY_VERIFY_WITH_TIMEOUT(!tiles().isEmpty(), testing::kWaitMs);
     qreal lastBottom = 0;
     for (QQuickItem *tile : tiles()) {
         lastBottom = qMax(lastBottom, tile->mapToScene(QPointF(0, tile->height())).y());
@@ -558,25 +592,28 @@ void TstLook::thumbnailPlaceholderOnlyWithoutAnImage()
     missing.respondWith({404, "gone", "text/plain", {}, false});
     QTcpServer silent; // takes the request and never answers
     QVERIFY(silent.listen(QHostAddress::LocalHost));
-    const QString source = kind == QLatin1String("none") ? QString()
-                         : kind == QLatin1String("silent")
-                             ? QStringLiteral("http://127.0.0.1:%1/t.jpg").arg(silent.serverPort())
-                             : missing.baseUrl() + QStringLiteral("/t.jpg");
+    const QString source =
+        kind == QLatin1String("none") ? QString()
+        : kind == QLatin1String("silent")
+            ? QStringLiteral("http://127.0.0.1:%1/t.jpg").arg(silent.serverPort())
+            : missing.baseUrl() + QStringLiteral("/t.jpg");
 
     QQuickWindow window;
-    QQuickItem *thumb = showInline("import QtQuick\nimport Videos\nVideoThumb { width: 320; height: 180; source: \""
-                                       + source.toUtf8() + "\" }",
-                                   window);
+    QQuickItem *thumb = showInline(
+        "import QtQuick\nimport Videos\nVideoThumb { width: 320; height: 180; source: \"" +
+            source.toUtf8() + "\" }",
+        window);
     QVERIFY(thumb);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *shown = thumb->findChild<QQuickItem *>(QStringLiteral("thumbPlaceholder"));
     QVERIFY(shown);
     if (kind == QLatin1String("silent")) {
-        QTRY_VERIFY(silent.hasPendingConnections());
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), testing::kWaitMs);
     } else if (kind == QLatin1String("missing")) {
-        QTRY_VERIFY(!missing.requests.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!missing.requests.isEmpty(), testing::kWaitMs);
     }
-    QTRY_COMPARE(shown->property("active").toBool(), placeholder);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->property("active").toBool(), placeholder, testing::kWaitMs);
+    QCOMPARE(shown->property("item").value<QQuickItem *>() != nullptr, placeholder); // drawn, not only asked for
 }
 
 QTEST_MAIN(TstLook)

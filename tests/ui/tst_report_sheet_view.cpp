@@ -1,12 +1,13 @@
 // The report sheet as a user drives it, on the real root against a loopback server: the
 // Send button waits for a reason, the note stops at its limit, a refusal shows in the
 // sheet, a sent report closes it with the thank-you message, Esc dismisses it silently.
-#include "app_window.h"
 #include "app/messages.h"
 #include "app/videos_app.h"
+#include "app_window.h"
 #include "await.h"
 #include "loopback_server.h"
 #include "report/report_sheet.h"
+#include "waits.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -97,10 +98,11 @@ void TstReportSheetView::openSheet(bool *done)
                                  QStringLiteral("asha"), QStringLiteral("root"), 77);
         *finished = true;
     }(&m_screen, done);
-    QTRY_VERIFY(item("sendButton") && item("sendButton")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(item("sendButton") && item("sendButton")->isVisible(),
+                             testing::kWaitMs);
     QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("reportSheet"));
     QVERIFY(sheet);
-    QTRY_VERIFY(sheet->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->property("opened").toBool(), testing::kWaitMs);
 }
 
 void TstReportSheetView::chooseTypeRefusedThenSent()
@@ -132,7 +134,8 @@ void TstReportSheetView::chooseTypeRefusedThenSent()
 
     m_reportStatus = 403;
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(send));
-    QTRY_VERIFY(item("reportError") && item("reportError")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(item("reportError") && item("reportError")->isVisible(),
+                             testing::kWaitMs);
     QCOMPARE(item("reportError")->property("text").toString(), QStringLiteral("You cannot report your own posts."));
     QVERIFY(send->isEnabled());
     QCOMPARE(note->property("text").toString(), full);
@@ -140,8 +143,9 @@ void TstReportSheetView::chooseTypeRefusedThenSent()
 
     m_reportStatus = 200;
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(send));
-    QTRY_VERIFY(done);
-    QTRY_VERIFY(!m_window->findChild<QObject *>(QStringLiteral("reportSheet")));
+    QTRY_VERIFY_WITH_TIMEOUT(done, testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<QObject *>(QStringLiteral("reportSheet")),
+                             testing::kWaitMs);
     QCOMPARE(m_server.requests.last().body,
              QByteArray(R"({"kind":"video_comment","target_id":77,"src":"","owner":"asha","reason":"hate","note":")")
                  + full.toUtf8() + QByteArray(R"("})"));
@@ -159,8 +163,9 @@ void TstReportSheetView::escapeDismisses()
 
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item("reason_spam")));
     QTest::keyClick(m_window, Qt::Key_Escape);
-    QTRY_VERIFY(done);
-    QTRY_VERIFY(!m_window->findChild<QObject *>(QStringLiteral("reportSheet")));
+    QTRY_VERIFY_WITH_TIMEOUT(done, testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<QObject *>(QStringLiteral("reportSheet")),
+                             testing::kWaitMs);
     QCOMPARE(shown.size(), 0);
     QCOMPARE(m_server.requests.size(), requests); // nothing was sent
 }

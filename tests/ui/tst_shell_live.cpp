@@ -7,6 +7,7 @@
 #include "app/videos_app.h"
 #include "devserver_process.h"
 #include "i18n/i18n.h"
+#include "waits.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -48,7 +49,7 @@ void TstShellLive::initTestCase()
     QVERIFY(runVideosApp(*m_engine, *m_window));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_VERIFY(item("homeShell"));
+    QTRY_VERIFY_WITH_TIMEOUT(item("homeShell"), testing::kWaitMs);
     QCOMPARE(VideosApp::instance().api()->baseUrl(), m_server.baseUrl());
 }
 
@@ -62,8 +63,11 @@ void TstShellLive::shoot(const QString &name)
 
 void TstShellLive::homeGridFills()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!grids().isEmpty() && grids().first()->property("count").toInt() >= 12, 15000);
-    QTRY_VERIFY(item("categoryChips") && item("categoryChips")->property("count").toInt() > 8);
+    QTRY_VERIFY_WITH_TIMEOUT(!grids().isEmpty() && grids().first()->property("count").toInt() >= 12,
+                             testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(item("categoryChips") &&
+                                 item("categoryChips")->property("count").toInt() > 8,
+                             testing::kWaitMs);
     QCOMPARE(item("appTitle")->property("text").toString(), QStringLiteral("Videos · Home"));
     shoot(QStringLiteral("home-dark-en"));
 }
@@ -73,8 +77,10 @@ void TstShellLive::switchingTabsKeepsEachList()
     QObject *shell = item("homeShell")->property("controller").value<QObject *>();
     QVERIFY(shell);
     QMetaObject::invokeMethod(shell, "select", Q_ARG(int, 1));
-    QTRY_COMPARE(item("appTitle")->property("text").toString(), QStringLiteral("Videos · Trending"));
-    QTRY_VERIFY_WITH_TIMEOUT(grids().size() >= 2 && grids().at(1)->property("count").toInt() > 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(item("appTitle")->property("text").toString(),
+                              QStringLiteral("Videos · Trending"), testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(grids().size() >= 2 && grids().at(1)->property("count").toInt() > 0,
+                             testing::kWaitMs);
     const int homeCount = grids().first()->property("count").toInt();
     QMetaObject::invokeMethod(shell, "select", Q_ARG(int, 0));
     QCOMPARE(grids().first()->property("count").toInt(), homeCount); // kept, not reloaded
@@ -84,25 +90,27 @@ void TstShellLive::languageAndThemeChangeInPlace()
 {
     QQuickItem *shell = item("homeShell");
     I18n::instance().setLang(QStringLiteral("hi"));
-    QTRY_COMPARE(item("appTitle")->property("text").toString(), QStringLiteral("वीडियो · होम"));
+    QTRY_COMPARE_WITH_TIMEOUT(item("appTitle")->property("text").toString(),
+                              QStringLiteral("वीडियो · होम"), testing::kWaitMs);
     VideosApp::instance().toggleTheme();
     shoot(QStringLiteral("home-light-hi"));
     QCOMPARE(item("homeShell"), shell); // the same screen, re-translated and re-styled
     I18n::instance().setLang(QStringLiteral("en"));
     VideosApp::instance().toggleTheme();
-    QTRY_COMPARE(item("appTitle")->property("text").toString(), QStringLiteral("Videos · Home"));
+    QTRY_COMPARE_WITH_TIMEOUT(item("appTitle")->property("text").toString(),
+                              QStringLiteral("Videos · Home"), testing::kWaitMs);
 }
 
 void TstShellLive::narrowWindowUsesTheBottomBar()
 {
     QVERIFY(item("navigationRail")->isVisible());
     m_window->resize(799, 720);
-    QTRY_VERIFY(item("bottomBar")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(item("bottomBar")->isVisible(), testing::kWaitMs);
     QVERIFY(!item("navigationRail")->isVisible());
     QCOMPARE(item("appTitle")->property("text").toString(), QStringLiteral("Videos"));
     shoot(QStringLiteral("home-narrow"));
     m_window->resize(800, 720);
-    QTRY_VERIFY(item("navigationRail")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(item("navigationRail")->isVisible(), testing::kWaitMs);
 }
 
 void TstShellLive::cleanupTestCase()
