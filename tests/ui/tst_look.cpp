@@ -85,6 +85,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QObject> create(const QByteArray &qml);
     QQuickItem *showInline(const QByteArray &qml, QQuickWindow &window);
+    QQuickItem *show(QQmlComponent &component, QQuickWindow &window);
     QQuickItem *show(const QUrl &url, QQuickWindow &window);
 
     QQmlEngine m_engine;
@@ -116,21 +117,17 @@ QQuickItem *TstLook::showInline(const QByteArray &qml, QQuickWindow &window)
 {
     QQmlComponent component(&m_engine);
     component.setData(qml, QUrl(QStringLiteral("qrc:/look/inline.qml")));
-    auto *item = qobject_cast<QQuickItem *>(component.create());
-    if (!item) {
-        qWarning().noquote() << component.errorString();
-        return nullptr;
-    }
-    item->setParent(&window);
-    item->setParentItem(window.contentItem());
-    window.resize(item->size().toSize());
-    window.show();
-    return item;
+    return show(component, window);
 }
 
 QQuickItem *TstLook::show(const QUrl &url, QQuickWindow &window)
 {
     QQmlComponent component(&m_engine, url);
+    return show(component, window);
+}
+
+QQuickItem *TstLook::show(QQmlComponent &component, QQuickWindow &window)
+{
     auto *item = qobject_cast<QQuickItem *>(component.create());
     if (!item) {
         qWarning().noquote() << component.errorString();
