@@ -186,11 +186,24 @@ FocusScope {
                 }
 
                 Button {
+                    id: signInButton
                     objectName: "signInButton"
+                    // Where its words would push the other actions over the title (long
+                    // labels, narrow windows), the button shows only its icon.
+                    readonly property bool compact: titleBar.width < signInWords.width + 360
                     visible: !Session.signedIn
                     flat: true
-                    text: qsTr("Sign in")
+                    text: compact ? "" : qsTr("Sign in")
+                    iconName: compact ? "login" : ""
+                    Accessible.name: qsTr("Sign in")
+                    ToolTip.visible: compact && hovered
+                    ToolTip.text: qsTr("Sign in")
                     onClicked: shellController.signIn()
+                    TextMetrics {
+                        id: signInWords
+                        font: signInButton.font
+                        text: qsTr("Sign in")
+                    }
                 }
             }
         }
