@@ -5,6 +5,7 @@
 #include "api/models.h"
 #include "app_window.h"
 #include "devserver_process.h"
+#include "waits.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
@@ -92,11 +93,13 @@ void TstKeyboardWalk::initTestCase()
     QVERIFY(testing::startAppWindow(m_server.baseUrl(), QSize(1280, 800), m_engine, m_window));
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    QTRY_VERIFY_WITH_TIMEOUT(videoGrid() && videoGrid()->isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(videoGrid() && videoGrid()->isVisible(), testing::kWaitMs);
     QQuickItem *view = find("feedGrid");
-    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() >= 4, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(find("categoryChips")->property("count").toInt() > 1, 20000);
-    QTRY_COMPARE(focused(), videoGrid()); // the shown tab takes the keyboard at start
+    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() >= 4, testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(find("categoryChips")->property("count").toInt() > 1,
+                             testing::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), videoGrid(),
+                              testing::kWaitMs); // the shown tab takes the keyboard at start
 }
 
 QQuickItem *TstKeyboardWalk::videoGrid() const
@@ -189,7 +192,8 @@ void TstKeyboardWalk::gridToVideoAndBack()
     const QString title = cards->index(target, 0).data(cards->roleNames().key("title")).toString();
 
     press(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(find("watchScreen") && find("watchScreen")->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(find("watchScreen") && find("watchScreen")->isVisible(),
+                             testing::kWaitMs);
     QCOMPARE(find("watchScreen")->property("card").value<VideoCard>().title, title);
     QTRY_VERIFY_WITH_TIMEOUT(player() && player()->property("playing").toBool(), 30000);
     QObject *playback = player();
@@ -201,14 +205,16 @@ void TstKeyboardWalk::gridToVideoAndBack()
              qPrintable(QStringLiteral("Tab never reached the player; stopped on ") +
                         stopName(focused())));
     press(Qt::Key_Space);
-    QTRY_VERIFY(!playback->property("playing").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!playback->property("playing").toBool(), testing::kWaitMs);
     press(Qt::Key_Space);
-    QTRY_VERIFY(playback->property("playing").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(playback->property("playing").toBool(), testing::kWaitMs);
     const qint64 before = playback->property("position").toLongLong();
     press(Qt::Key_L);
-    QTRY_VERIFY(playback->property("position").toLongLong() >= before + 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(playback->property("position").toLongLong() >= before + 8000,
+                             testing::kWaitMs);
     press(Qt::Key_J);
-    QTRY_VERIFY(playback->property("position").toLongLong() < before + 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(playback->property("position").toLongLong() < before + 8000,
+                             testing::kWaitMs);
 
     // The speed from its menu: Tab to its button, Enter, Down to 1.5×, Enter.
     QVERIFY2(
@@ -222,13 +228,15 @@ void TstKeyboardWalk::gridToVideoAndBack()
     }
     QCOMPARE(stopName(focused()), QStringLiteral("1.5×"));
     press(Qt::Key_Return);
-    QTRY_COMPARE(playback->property("playbackRate").toDouble(), 1.5);
-    QTRY_VERIFY(inside(focused(), box)); // the menu has closed, the player has the keyboard again
+    QTRY_COMPARE_WITH_TIMEOUT(playback->property("playbackRate").toDouble(), 1.5, testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        inside(focused(), box),
+        testing::kWaitMs); // the menu has closed, the player has the keyboard again
 
     // Back home, to the same card, still under the keyboard.
     press(Qt::Key_Escape);
-    QTRY_VERIFY(!find("watchScreen"));
-    QTRY_COMPARE(focused(), videoGrid());
+    QTRY_VERIFY_WITH_TIMEOUT(!find("watchScreen"), testing::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), videoGrid(), testing::kWaitMs);
     QCOMPARE(view->property("currentIndex").toInt(), target);
 }
 
@@ -244,15 +252,16 @@ void TstKeyboardWalk::escLeavesSearch()
     QFETCH(bool, fromBackButton);
 
     press(Qt::Key_F, Qt::ControlModifier);
-    QTRY_VERIFY(find("searchField") && find("searchField")->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(find("searchField") && find("searchField")->hasActiveFocus(),
+                             testing::kWaitMs);
     if (fromBackButton) {
         press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(stopName(focused()), QStringLiteral("Back"));
         QVERIFY(ringShown(focused()));
     }
     press(Qt::Key_Escape);
-    QTRY_VERIFY(!find("searchField"));
-    QTRY_COMPARE(focused(), videoGrid());
+    QTRY_VERIFY_WITH_TIMEOUT(!find("searchField"), testing::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), videoGrid(), testing::kWaitMs);
 }
 
 // Whatever a failed step left open, Esc closes it, so the next test starts at Home.
@@ -264,7 +273,7 @@ void TstKeyboardWalk::cleanup()
     for (int i = 0; i < 3 && open() > 0; ++i) {
         const int before = open();
         press(Qt::Key_Escape);
-        if (!QTest::qWaitFor([&] { return open() < before; }, 5000)) {
+        if (!QTest::qWaitFor([&] { return open() < before; }, testing::kWaitMs)) {
             break;
         }
     }
