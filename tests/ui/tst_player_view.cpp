@@ -4,6 +4,7 @@
 #include "components/file_player.h"
 #include "components/media_framework.h"
 #include "devserver_process.h"
+#include "waits.h"
 #include "window_buttons.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,8 @@ FilePlayer *TstPlayerView::openReady(const QString &path)
     FilePlayer *player = controller();
     const bool ready =
         player &&
-        QTest::qWaitFor([player] { return player->status() == FilePlayer::Status::Ready; }, 20000);
+        QTest::qWaitFor([player] { return player->status() == FilePlayer::Status::Ready; },
+                        testing::kWaitMs);
     return ready ? player : nullptr;
 }
 
@@ -101,7 +103,7 @@ void TstPlayerView::keysReachThePlayer(FilePlayer *player)
 {
     const bool muted = player->muted();
     QTest::keyClick(m_window.get(), Qt::Key_M);
-    QTRY_COMPARE(player->muted(), !muted);
+    QTRY_COMPARE_WITH_TIMEOUT(player->muted(), !muted, testing::kWaitMs);
 }
 
 FilePlayer *TstPlayerView::controller() const
@@ -151,7 +153,7 @@ void TstPlayerView::controlsAndKeys()
 {
     FilePlayer *player = openReady(QStringLiteral("/media/demo-ball.mp4"));
     QVERIFY(player);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 500, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > 500, testing::kWaitMs);
     QVERIFY(player->playing());
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     shoot(QStringLiteral("playing"));
@@ -159,7 +161,7 @@ void TstPlayerView::controlsAndKeys()
     m_view->forceActiveFocus();
 
     QTest::keyClick(m_window.get(), Qt::Key_Space);
-    QTRY_VERIFY(!player->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!player->playing(), testing::kWaitMs);
     const QStringList paused = buttonNames();
     for (const QString &name : {QStringLiteral("Play"), QStringLiteral("Playback speed"),
                                 QStringLiteral("Mute"), QStringLiteral("Full screen")}) {
@@ -169,24 +171,24 @@ void TstPlayerView::controlsAndKeys()
     shoot(QStringLiteral("paused"));
 
     QTest::keyClick(m_window.get(), Qt::Key_M);
-    QTRY_VERIFY(player->muted());
-    QTRY_VERIFY(buttonNames().contains(QStringLiteral("Unmute")));
+    QTRY_VERIFY_WITH_TIMEOUT(player->muted(), testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(buttonNames().contains(QStringLiteral("Unmute")), testing::kWaitMs);
     QTest::keyClick(m_window.get(), Qt::Key_M);
-    QTRY_COMPARE(player->volume(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(player->volume(), 1.0, testing::kWaitMs);
 
     const qint64 before = player->position();
     QTest::keyClick(m_window.get(), Qt::Key_L);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= before + 9000, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= before + 9000, testing::kWaitMs);
     QTest::keyClick(m_window.get(), Qt::Key_Left);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() <= before + 6000, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() <= before + 6000, testing::kWaitMs);
     QTest::keyClick(m_window.get(), Qt::Key_K);
-    QTRY_VERIFY(player->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), testing::kWaitMs);
 
     click(QStringLiteral("Playback speed"));
-    QTRY_VERIFY(buttonNames().contains(QStringLiteral("1.5×")));
+    QTRY_VERIFY_WITH_TIMEOUT(buttonNames().contains(QStringLiteral("1.5×")), testing::kWaitMs);
     shoot(QStringLiteral("speed-menu"));
     click(QStringLiteral("1.5×"));
-    QTRY_COMPARE(player->playbackRate(), 1.5);
+    QTRY_COMPARE_WITH_TIMEOUT(player->playbackRate(), 1.5, testing::kWaitMs);
 }
 
 void TstPlayerView::fullScreenAndBack()
@@ -195,13 +197,15 @@ void TstPlayerView::fullScreenAndBack()
     QVERIFY(player);
     m_view->forceActiveFocus();
     QTest::keyClick(m_window.get(), Qt::Key_F);
-    QTRY_VERIFY(m_view->property("fullScreen").toBool());
-    QTRY_VERIFY(buttonNames().contains(QStringLiteral("Exit full screen")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->property("fullScreen").toBool(), testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(buttonNames().contains(QStringLiteral("Exit full screen")),
+                             testing::kWaitMs);
     QVERIFY(player->status() == FilePlayer::Status::Ready); // the same playback goes on
     shoot(QStringLiteral("fullscreen"));
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
-    QTRY_VERIFY(!m_view->property("fullScreen").toBool());
-    QTRY_VERIFY(buttonNames().contains(QStringLiteral("Full screen")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->property("fullScreen").toBool(), testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(buttonNames().contains(QStringLiteral("Full screen")),
+                             testing::kWaitMs);
 }
 
 void TstPlayerView::mediaFrameworkStartsBesideTheWindow()
@@ -221,7 +225,7 @@ void TstPlayerView::mediaFrameworkStartsBesideTheWindow()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The window goes on drawing the player's spinner while the framework starts; nothing
     // on this thread has started GStreamer meanwhile (the video output would).
-    QTRY_VERIFY(startedOn != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(startedOn != nullptr, testing::kWaitMs);
     QVERIFY(startedOn != QThread::currentThread());
     QTest::qWait(200);
     QQuickItem *spinner = find(QStringLiteral("playerSpinner"));
@@ -231,8 +235,8 @@ void TstPlayerView::mediaFrameworkStartsBesideTheWindow()
     shoot(QStringLiteral("starting"));
 
     gate.release();
-    QTRY_COMPARE_WITH_TIMEOUT(controller()->status(), FilePlayer::Status::Ready, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(controller()->position() > 500, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(controller()->status(), FilePlayer::Status::Ready, testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(controller()->position() > 500, testing::kWaitMs);
     QVERIFY(!spinner->isVisible());
     videos::MediaFramework::instance().start(); // the next player finds it started
     QTest::qWait(100);
@@ -266,13 +270,14 @@ void TstPlayerView::keysWorkAfterAControlWasUsed()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     for (const QString &name : buttons) {
         QTest::mouseMove(m_window.get(), QPoint(400, 300)); // the controls show on a move
-        QTRY_VERIFY2(buttonNames().contains(name), qPrintable(buttonNames().join(u',')));
+        QTRY_VERIFY2_WITH_TIMEOUT(buttonNames().contains(name),
+                                  qPrintable(buttonNames().join(u',')), testing::kWaitMs);
         click(name);
     }
     if (!item.isEmpty()) {
         clickItem(item, QPointF(30, 5));
     }
-    QTRY_VERIFY(stage()->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(stage()->hasActiveFocus(), testing::kWaitMs);
     keysReachThePlayer(player);
 }
 
@@ -286,8 +291,8 @@ void TstPlayerView::speedMenuByKeyboard()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     m_view->forceActiveFocus();
     QTest::keyClick(m_window.get(), Qt::Key_Tab);
-    QTRY_COMPARE(m_window->activeFocusItem()->property("label").toString(),
-                 QStringLiteral("Playback speed"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->activeFocusItem()->property("label").toString(),
+                              QStringLiteral("Playback speed"), testing::kWaitMs);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     for (int i = 0; i < 8 && m_window->activeFocusItem()->property("text").toString() !=
                                  QStringLiteral("1.5×");
@@ -305,15 +310,15 @@ void TstPlayerView::clickOnThePicturePlaysAndPauses()
 {
     FilePlayer *player = openReady(QStringLiteral("/media/demo-ball.mp4"));
     QVERIFY(player);
-    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), testing::kWaitMs);
     // Away from the centre button and the control bar.
     clickItem(QStringLiteral("playerPicture"), QPointF(120, 120));
-    QTRY_VERIFY(!player->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!player->playing(), testing::kWaitMs);
     const qint64 pausedAt = player->position();
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     clickItem(QStringLiteral("playerPicture"), QPointF(120, 120));
-    QTRY_VERIFY(player->playing());
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() > pausedAt + 300, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() > pausedAt + 300, testing::kWaitMs);
     QVERIFY(!m_view->property("fullScreen").toBool());
 }
 
@@ -321,16 +326,16 @@ void TstPlayerView::spaceAfterTheEndPlaysAgain()
 {
     FilePlayer *player = openReady(QStringLiteral("/media/demo-ball.mp4"));
     QVERIFY(player);
-    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 5000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 5000, testing::kWaitMs);
     m_view->forceActiveFocus();
     player->seek(player->duration() - 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!player->playing() && player->position() >= player->duration() - 100,
-                             15000);
+                             testing::kWaitMs);
 
     QTest::keyClick(m_window.get(), Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() > 300 &&
                                  player->position() < player->duration() / 2,
-                             15000);
+                             testing::kWaitMs);
 }
 
 void TstPlayerView::fullScreenBarKeepsItsMargins()
@@ -339,13 +344,13 @@ void TstPlayerView::fullScreenBarKeepsItsMargins()
     QVERIFY(player);
     m_view->forceActiveFocus();
     QTest::keyClick(m_window.get(), Qt::Key_F);
-    QTRY_VERIFY(m_view->property("fullScreen").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->property("fullScreen").toBool(), testing::kWaitMs);
     QQuickItem *box = stage();
     QQuickItem *bar = find(QStringLiteral("playerControlBar"));
     QVERIFY(box && bar);
     // The screen need not be 16:9 (the test screen is 4:3): the bar still sits on its
     // bottom edge, 10 from the left and 6 from the right, 4 above the bottom.
-    QTRY_COMPARE(box->size(), m_window->contentItem()->size());
+    QTRY_COMPARE_WITH_TIMEOUT(box->size(), m_window->contentItem()->size(), testing::kWaitMs);
     const QRectF barRect = bar->mapRectToItem(box, QRectF(0, 0, bar->width(), bar->height()));
     QCOMPARE(barRect.left(), 10.0);
     QCOMPARE(barRect.right(), box->width() - 6);
@@ -356,8 +361,9 @@ void TstPlayerView::fullScreenBarKeepsItsMargins()
 void TstPlayerView::fallbackWhenTheFileCannotOpen()
 {
     QVERIFY(load(QStringLiteral("/media/missing.webm")));
-    QTRY_COMPARE_WITH_TIMEOUT(controller()->status(), FilePlayer::Status::Failed, 20000);
-    QTRY_VERIFY2(buttonNames().contains(QStringLiteral("Watch in browser")), qPrintable(buttonNames().join(u',')));
+    QTRY_COMPARE_WITH_TIMEOUT(controller()->status(), FilePlayer::Status::Failed, testing::kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(buttonNames().contains(QStringLiteral("Watch in browser")),
+                              qPrintable(buttonNames().join(u',')), testing::kWaitMs);
     shoot(QStringLiteral("failed"));
 }
 

@@ -1,14 +1,15 @@
 // The watch page in a window against the local suite server: its two layouts, what the
 // owner of a video is not offered, "Up next" taking the page's place, and a video that
 // plays on an outside site.
-#include "app_window.h"
 #include "api/models.h"
 #include "app/navigator.h"
-#include "components/file_player.h"
+#include "app_window.h"
 #include "await.h"
+#include "components/file_player.h"
 #include "devserver_process.h"
 #include "legal/browser_launcher.h"
 #include "store/session.h"
+#include "waits.h"
 #include "watch/watch_screen.h"
 #include "window_buttons.h"
 
@@ -56,8 +57,8 @@ void TstWatchView::initTestCase()
 {
     QVERIFY(m_server.start());
     QVERIFY(testing::startAppWindow(m_server.baseUrl(), QSize(1280, 720), m_engine, m_window));
-    QTRY_VERIFY(Session::instance().ready());
-    QTRY_VERIFY(stack());
+    QTRY_VERIFY_WITH_TIMEOUT(Session::instance().ready(), testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(stack(), testing::kWaitMs);
 }
 
 void TstWatchView::cleanup()
@@ -65,7 +66,7 @@ void TstWatchView::cleanup()
     while (depth() > 1) {
         const int before = depth();
         Navigator::instance().close(topScreen()->property("requestId").toInt());
-        QTRY_COMPARE(depth(), before - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(depth(), before - 1, testing::kWaitMs);
     }
     setBrowserOpener({});
     m_window->resize(1280, 720);
@@ -82,14 +83,19 @@ QQuickItem *TstWatchView::open(qint64 id, const QString &src)
     card.src = src;
     Navigator::instance().openVideo(QVariant::fromValue(card));
     WatchScreen *controller = nullptr;
-    if (!QTest::qWaitFor([&] {
-            controller = controllerOf(topScreen());
-            return controller && controller->card().id == id && controller->view() == WatchScreen::View::Page;
-        }, 10000)) {
+    if (!QTest::qWaitFor(
+            [&] {
+                controller = controllerOf(topScreen());
+                return controller && controller->card().id == id &&
+                       controller->view() == WatchScreen::View::Page;
+            },
+            testing::kWaitMs)) {
         return nullptr;
     }
     // The page builds its body and slides in.
-    return QTest::qWaitFor([&] { return !stack()->property("busy").toBool(); }, 5000) ? topScreen() : nullptr;
+    return QTest::qWaitFor([&] { return !stack()->property("busy").toBool(); }, testing::kWaitMs)
+               ? topScreen()
+               : nullptr;
 }
 
 void TstWatchView::layoutFollowsTheWidth_data()
@@ -142,10 +148,13 @@ void TstWatchView::upNextTakesThePagesPlace()
     QCOMPARE(depth(), 2);
     const VideoCard next = controllerOf(first)->related()->cards().first();
     QVERIFY(QMetaObject::invokeMethod(first, "openRelated", Q_ARG(QVariant, QVariant::fromValue(next))));
-    QTRY_VERIFY(controllerOf(topScreen()) && controllerOf(topScreen())->card().id == next.id);
+    QTRY_VERIFY_WITH_TIMEOUT(controllerOf(topScreen()) &&
+                                 controllerOf(topScreen())->card().id == next.id,
+                             testing::kWaitMs);
     QCOMPARE(depth(), 2);
     Navigator::instance().close(topScreen()->property("requestId").toInt());
-    QTRY_COMPARE(depth(), 1); // back where the first video was opened
+    QTRY_COMPARE_WITH_TIMEOUT(depth(), 1,
+                              testing::kWaitMs); // back where the first video was opened
 }
 
 void TstWatchView::outsideVideoOpensInTheBrowser()
@@ -156,7 +165,9 @@ void TstWatchView::outsideVideoOpensInTheBrowser()
         return true;
     });
     QVERIFY(open(68, QStringLiteral("ext"))); // a concert on YouTube
-    QTRY_VERIFY(testing::shownButtonNames(m_window).contains(QStringLiteral("Watch on YouTube")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        testing::shownButtonNames(m_window).contains(QStringLiteral("Watch on YouTube")),
+        testing::kWaitMs);
     for (const auto &[name, button] : testing::shownButtons(m_window)) {
         if (name == QLatin1String("Watch on YouTube")) { // its label is white on the accent
             QQuickItem *label = nullptr;
@@ -170,7 +181,7 @@ void TstWatchView::outsideVideoOpensInTheBrowser()
         }
     }
     QVERIFY(testing::clickButton(m_window, QStringLiteral("Watch on YouTube")));
-    QTRY_COMPARE(opened.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, testing::kWaitMs);
     QCOMPARE(opened.first().host(), QStringLiteral("www.youtube.com"));
     QVERIFY(opened.first().query().startsWith(QStringLiteral("v=")));
 }
@@ -203,7 +214,7 @@ void TstWatchView::escapeKeepsACommentBeingWritten()
     QCOMPARE(controllerOf(page)->composerText(), QStringLiteral("half a thought"));
     QVERIFY(!composer->hasActiveFocus());
     QTest::keyClick(m_window, Qt::Key_Escape); // now it leaves
-    QTRY_COMPARE(depth(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(depth(), 1, testing::kWaitMs);
 }
 
 // Key shortcuts and focus go to the active window.
@@ -221,22 +232,22 @@ void TstWatchView::playerKeysWorkWithNothingClicked()
     auto *player = page->findChild<FilePlayer *>();
     QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(player->status() == FilePlayer::Status::Ready && player->playing(),
-                             20000);
+                             testing::kWaitMs);
     QTest::keyClick(m_window, Qt::Key_Space);
-    QTRY_VERIFY(!player->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!player->playing(), testing::kWaitMs);
     QTest::keyClick(m_window, Qt::Key_K);
-    QTRY_VERIFY(player->playing());
-    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 5000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 5000, testing::kWaitMs);
     QTest::keyClick(m_window, Qt::Key_L);
-    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 9000, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->position() >= 9000, testing::kWaitMs);
 
     // Played to the end, Space starts it again from the beginning.
     player->seek(player->duration() - 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!player->playing() && player->position() >= player->duration() - 100,
-                             15000);
+                             testing::kWaitMs);
     QTest::keyClick(m_window, Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(player->playing() && player->position() < player->duration() / 2,
-                             15000);
+                             testing::kWaitMs);
 }
 
 namespace {
@@ -263,7 +274,7 @@ void TstWatchView::tabWalksThroughThePage()
     activate();
     QQuickItem *stage = page->findChild<QQuickItem *>(QStringLiteral("playerStage"));
     QVERIFY(stage);
-    QTRY_VERIFY(stage->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(stage->hasActiveFocus(), testing::kWaitMs);
 
     // Each stop of the walk by its accessible name or object name, in order.
     QStringList stops;
@@ -316,7 +327,7 @@ void TstWatchView::backKeysLeave()
     activate();
     QCOMPARE(depth(), 2);
     QTest::keyClick(m_window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QTRY_COMPARE(depth(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(depth(), 1, testing::kWaitMs);
 }
 
 void TstWatchView::backspaceInTheComposerEdits()
@@ -331,11 +342,12 @@ void TstWatchView::backspaceInTheComposerEdits()
         QTest::keyClick(m_window, c);
     }
     QTest::keyClick(m_window, Qt::Key_Backspace);
-    QTRY_COMPARE(controllerOf(page)->composerText(), QStringLiteral("nic"));
+    QTRY_COMPARE_WITH_TIMEOUT(controllerOf(page)->composerText(), QStringLiteral("nic"),
+                              testing::kWaitMs);
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(m_window, Qt::Key_Backspace);
     }
-    QTRY_COMPARE(controllerOf(page)->composerText(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(controllerOf(page)->composerText(), QString(), testing::kWaitMs);
     QTest::keyClick(m_window, Qt::Key_Backspace); // an empty field still keeps the key
     QTest::qWait(200);
     QCOMPARE(depth(), 2);
