@@ -1,10 +1,10 @@
 // Contract of the local suite server: how it treats connections that stall, drop or push
 // more than it asked for.
 #include "devserver_process.h"
+#include "process_memory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -37,16 +37,7 @@ struct RawPeer
 
 qint64 residentBytes(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-    }
-    return -1;
+    return processMemoryBytes(QString::number(pid), "VmRSS");
 }
 
 QStringList spoolFiles(const QString &dataDir)

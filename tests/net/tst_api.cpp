@@ -3,6 +3,7 @@
 #include "api/api.h"
 #include "api/errors.h"
 #include "loopback_server.h"
+#include "process_memory.h"
 
 #include "await.h"
 #include <QFile>
@@ -20,16 +21,7 @@ namespace {
 // Peak resident memory of this process, in bytes.
 qint64 peakRss()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-    }
-    return -1;
+    return testing::processMemoryBytes(QStringLiteral("self"), "VmHWM");
 }
 
 } // namespace
