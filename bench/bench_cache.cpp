@@ -15,7 +15,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -51,6 +50,7 @@ public:
             }
         });
         m_server.listen(QHostAddress::LocalHost, 0);
+        m_lastByte.start();
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     Traffic traffic() const { return m_traffic; }
@@ -59,8 +59,7 @@ public:
 private:
     void relay(QTcpSocket *client)
     {
-        auto *upstream = new QTcpSocket(client);
-        m_lastByte.start();
+        auto *upstream = new QTcpSocket(client); // what the client sends first waits in it
         const auto pipe = [this](QTcpSocket *from, QTcpSocket *to, bool toServer) {
             connect(from, &QTcpSocket::readyRead, this, [this, from, to, toServer] {
                 const QByteArray bytes = from->readAll();
