@@ -7,6 +7,7 @@
 #include "preferences.h"
 
 #include <QJSEngine>
+#include <QPointer>
 
 namespace videos {
 
@@ -48,8 +49,12 @@ Session *Session::create(QQmlEngine *, QJSEngine *)
 
 QCoro::Task<void> Session::init()
 {
+    const QPointer<Session> self(this);
     if (m_prefs->readable()) {
         co_await restore();
+        if (!self) {
+            co_return;
+        }
     }
     m_ready = true;
     Q_EMIT changed();
@@ -60,8 +65,12 @@ QCoro::Task<void> Session::restore()
     // Read both before either shows: others may look while the token is being opened.
     const QString user = m_prefs->getString(kUserKey).value_or(QString());
     std::optional<QString> token;
+    const QPointer<Session> self(this);
     if (const auto stored = m_prefs->getString(kTokenKey)) {
         const OpenedToken opened = co_await readStoredToken(*stored);
+        if (!self) {
+            co_return;
+        }
         if (opened.state == OpenedToken::State::Unavailable) {
             co_return; // signed out for this run only: the next start tries again
         }
@@ -78,15 +87,24 @@ QCoro::Task<void> Session::restore()
     }
     m_api->token = token;
     m_username = user;
-    if (signedIn() && co_await checkWithServer() == 401) {
+    if (!signedIn()) {
+        co_return;
+    }
+    // Spelled out: g++ 12 does not keep the short circuit around a co_await.
+    const int refused = co_await checkWithServer();
+    if (self && refused == 401) {
         co_await _clear();
     }
 }
 
 QCoro::Task<int> Session::checkWithServer()
 {
+    const QPointer<Session> self(this);
     try {
         const Json me = co_await m_api->get(QString::fromLatin1(kMePath));
+        if (!self) {
+            co_return 0;
+        }
         if (const QString name = answerUsername(me); !name.isEmpty()) {
             m_username = name;
         }
@@ -116,14 +134,23 @@ bool Session::cookieReachesServer() const
 QCoro::Task<bool> Session::remembersSignIn()
 {
     if (!m_remembers) {
-        m_remembers = co_await m_tokens->present();
+        const QPointer<Session> self(this);
+        const bool present = co_await m_tokens->present();
+        if (!self) {
+            co_return present;
+        }
+        m_remembers = present;
     }
     co_return *m_remembers;
 }
 
 QCoro::Task<bool> Session::storeToken(QString token)
 {
+    const QPointer<Session> self(this);
     const auto stored = co_await m_tokens->protect(token);
+    if (!self) {
+        co_return false;
+    }
     if (stored && m_prefs->setString(kTokenKey, *stored)) {
         co_return true;
     }
@@ -151,8 +178,12 @@ QCoro::Task<LoginResult> Session::verifyMfa(QString mfaToken, QString code)
 
 QCoro::Task<LoginResult> Session::signIn(QString path, Json body)
 {
+    const QPointer<Session> self(this);
     try {
         const Json answer = co_await m_api->postJson(path, std::move(body));
+        if (!self) {
+            co_return LoginResult{false, std::nullopt, std::nullopt};
+        }
         if (coerce::flag(coerce::member(answer, "mfa_required"))) {
             const QString pending = coerce::str(coerce::member(answer, "mfa_token"));
             co_return LoginResult{false, std::nullopt,
@@ -179,7 +210,15 @@ QCoro::Task<void> Session::_accept(Json answer)
         m_api->cookieName = coerce::str(cookie);
     }
     m_username = name;
-    if (!m_api->token || co_await storeToken(*m_api->token)) {
+    const QPointer<Session> self(this);
+    bool tokenKept = true;
+    if (m_api->token) {
+        tokenKept = co_await storeToken(*m_api->token);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (tokenKept) {
         m_prefs->setString(kUserKey, name);
     }
     Q_EMIT changed();
@@ -187,12 +226,15 @@ QCoro::Task<void> Session::_accept(Json answer)
 
 QCoro::Task<void> Session::logout()
 {
+    const QPointer<Session> self(this);
     try {
         co_await m_api->postJson(QString::fromLatin1(kLogoutPath), Json::object());
     } catch (...) {
         // Signing out locally does not depend on the server hearing of it.
     }
-    co_await _clear();
+    if (self) {
+        co_await _clear();
+    }
 }
 
 void Session::expired()

@@ -24,13 +24,17 @@ public:
     {
     }
 
+    // Each call reads the fields before it waits: the session that owns this store may be
+    // gone by the time the answer comes.
     QCoro::Task<std::optional<QString>> protect(QString token) override
     {
+        const Mode mode = m_mode;
+        auto *secrets = m_secrets;
         co_await answer();
-        if (m_mode != Mode::Working) {
+        if (mode != Mode::Working) {
             co_return std::nullopt;
         }
-        m_secrets->insert(QStringLiteral("slot"), token);
+        secrets->insert(QStringLiteral("slot"), token);
         co_return QStringLiteral("fake:slot");
     }
     bool isProtected(const QString &stored) const override
@@ -39,28 +43,33 @@ public:
     }
     QCoro::Task<videos::OpenedToken> unprotect(QString stored) override
     {
+        const Mode mode = m_mode;
+        auto *secrets = m_secrets;
         co_await answer();
         using State = videos::OpenedToken::State;
         const QString slot = stored.mid(5);
-        if (m_mode != Mode::Working) {
+        if (mode != Mode::Working) {
             co_return videos::OpenedToken{State::Unavailable, {}};
         }
-        if (!m_secrets->contains(slot)) {
+        if (!secrets->contains(slot)) {
             co_return videos::OpenedToken{State::Gone, {}};
         }
-        co_return videos::OpenedToken{State::Opened, m_secrets->value(slot)};
+        co_return videos::OpenedToken{State::Opened, secrets->value(slot)};
     }
     QCoro::Task<void> discard(QString stored) override
     {
+        const Mode mode = m_mode;
+        auto *secrets = m_secrets;
         co_await answer();
-        if (m_mode == Mode::Working) {
-            m_secrets->remove(stored.mid(5));
+        if (mode == Mode::Working) {
+            secrets->remove(stored.mid(5));
         }
     }
     QCoro::Task<bool> present() override
     {
+        const Mode mode = m_mode;
         co_await answer();
-        co_return m_mode != Mode::Absent;
+        co_return mode != Mode::Absent;
     }
 
 private:
