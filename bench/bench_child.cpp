@@ -4,11 +4,11 @@
 //   bench_child app|empty memory    resident kilobytes once the first screen is settled
 #include "app/run_videos_app.h"
 
+#include "app/look.h"
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include "app/look.h"
 #include <QQuickWindow>
 #include <QTextStream>
 #include <QTimer>
@@ -79,13 +79,19 @@ int main(int argc, char **argv)
     if (measure == QLatin1String("startup")) {
         // Taken on the render thread the moment the frame is swapped, so that whatever the
         // GUI thread does next is not counted.
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
-            const double at = msSinceProcessStart();
-            QMetaObject::invokeMethod(&app, [&, at] {
-                out << at << Qt::endl;
-                app.exit(0);
-            }, Qt::QueuedConnection);
-        }, Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [&] {
+                const double at = msSinceProcessStart();
+                QMetaObject::invokeMethod(
+                    &app,
+                    [&, at] {
+                        out << at << Qt::endl;
+                        app.exit(0);
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
     } else {
         // Settled: the empty window after its first frame plus a second; the app once its
         // grid shows cards and a second has passed for thumbnails.

@@ -22,7 +22,8 @@ QByteArray feedPage(int cards)
             {"id", 100000 + i},
             {"kind", "video"},
             {"src", i % 5 == 0 ? "ext" : "up"},
-            {"title", "Evening raga in Yaman — live from the riverside ghats, part " + std::to_string(i)},
+            {"title",
+             "Evening raga in Yaman — live from the riverside ghats, part " + std::to_string(i)},
             {"channel", "Sangeet Sabha " + std::to_string(i % 40)},
             {"owner", "sangeet_sabha_" + std::to_string(i % 40)},
             {"thumb", "/media/thumbs/" + std::to_string(100000 + i) + ".jpg"},
@@ -39,7 +40,8 @@ QByteArray feedPage(int cards)
             {"resume", i % 6 == 0 ? 42 : 0},
         });
     }
-    const std::string text = Json{{"items", items}, {"has_more", true}, {"empty_reason", nullptr}}.dump();
+    const std::string text =
+        Json{{"items", items}, {"has_more", true}, {"empty_reason", nullptr}}.dump();
     return QByteArray::fromStdString(text);
 }
 
@@ -65,8 +67,7 @@ QByteArray paddedArray(int values)
     return text + "]}";
 }
 
-template<typename Work>
-qint64 timeNs(Work &&work)
+template <typename Work> qint64 timeNs(Work &&work)
 {
     QElapsedTimer clock;
     clock.start();
@@ -113,7 +114,8 @@ int main()
     size_t sink = 0;
     for (int round = 0; round < rounds; ++round) {
         bare.push_back(timeNs([&] { sink += Json::parse(bytes.cbegin(), bytes.cend()).size(); }));
-        decoded.push_back(timeNs([&] { sink += size_t(VideoPage::fromJson(parseJsonObject(bytes)).items.size()); }));
+        decoded.push_back(timeNs(
+            [&] { sink += size_t(VideoPage::fromJson(parseJsonObject(bytes)).items.size()); }));
     }
     const double ratio = double(median(decoded)) / double(median(bare));
     out << "page bytes " << bytes.size() << ", checksum " << sink << "\n";

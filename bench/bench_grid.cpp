@@ -2,13 +2,13 @@
 // grid over the same grid of plain rectangles, in one run.
 #include "components/video_card_model.h"
 
+#include "app/look.h"
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include "app/look.h"
 #include <QQuickWindow>
 #include <QTextStream>
 
@@ -28,7 +28,9 @@ QList<VideoCard> syntheticCards()
     for (int i = 0; i < kCards; ++i) {
         VideoCard c;
         c.id = i + 1;
-        c.title = QStringLiteral("Evening raga %1 — live from the riverside ghats, with tabla and flute").arg(i);
+        c.title =
+            QStringLiteral("Evening raga %1 — live from the riverside ghats, with tabla and flute")
+                .arg(i);
         c.channel = QStringLiteral("Sangeet Sabha %1").arg(i % 40);
         c.owner = QStringLiteral("sabha%1").arg(i % 40);
         c.duration = QStringLiteral("%1:%2").arg(i % 60).arg(10 + i % 50);
@@ -93,7 +95,8 @@ FlickResult flick(QQmlEngine &engine, VideoCardModel &model, const char *delegat
     window.resize(1280, 720);
     engine.rootContext()->setContextProperty(QStringLiteral("cards"), &model);
     QQmlComponent component(&engine);
-    component.setData(QString::fromLatin1(kGrid).arg(QLatin1String(delegate)).toUtf8(), QUrl(QStringLiteral("qrc:/bench/Grid.qml")));
+    component.setData(QString::fromLatin1(kGrid).arg(QLatin1String(delegate)).toUtf8(),
+                      QUrl(QStringLiteral("qrc:/bench/Grid.qml")));
     auto *grid = qobject_cast<QQuickItem *>(component.create());
     if (!grid) {
         QTextStream(stderr) << component.errorString();
@@ -150,7 +153,8 @@ int main(int argc, char **argv)
         out << "a grid did not run\n";
         return 1;
     }
-    out << "plain rectangles: " << rects.dropped << " of " << rects.frames << " frames over budget\n";
+    out << "plain rectangles: " << rects.dropped << " of " << rects.frames
+        << " frames over budget\n";
     out << "video cards: " << cards.dropped << " of " << cards.frames << " frames over budget\n";
     // One added to both sides, so a baseline without drops still gives a number.
     const double ratio = (cards.dropped + 1.0) / (rects.dropped + 1.0);

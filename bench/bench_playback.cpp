@@ -39,9 +39,10 @@ QJsonObject getJson(QNetworkAccessManager &network, const QString &url)
 QString firstMp4(const QString &server)
 {
     QNetworkAccessManager network;
-    const QJsonArray cards = getJson(network, server + QStringLiteral("/api/v1/videos/feed?tab=home"))
-                                 .value(QStringLiteral("items"))
-                                 .toArray();
+    const QJsonArray cards =
+        getJson(network, server + QStringLiteral("/api/v1/videos/feed?tab=home"))
+            .value(QStringLiteral("items"))
+            .toArray();
     for (const QJsonValue &card : cards) {
         const QString detail = QStringLiteral("%1/api/v1/videos/v/%2?src=%3")
                                    .arg(server)
@@ -49,7 +50,8 @@ QString firstMp4(const QString &server)
                                    .arg(card[QStringLiteral("src")].toString());
         const QJsonObject play = getJson(network, detail).value(QStringLiteral("play")).toObject();
         const QString url = play.value(QStringLiteral("url")).toString();
-        if (play.value(QStringLiteral("type")).toString() == QLatin1String("file") && url.endsWith(QLatin1String(".mp4"))) {
+        if (play.value(QStringLiteral("type")).toString() == QLatin1String("file") &&
+            url.endsWith(QLatin1String(".mp4"))) {
             return url.startsWith(QLatin1Char('/')) ? server + url : url;
         }
     }
@@ -73,7 +75,8 @@ struct TimedRun
         clock.start();
         process.start(program, arguments);
         double at = -1;
-        while (at < 0 && clock.elapsed() < kRunTimeoutMs && process.waitForReadyRead(int(kRunTimeoutMs - clock.elapsed()))) {
+        while (at < 0 && clock.elapsed() < kRunTimeoutMs &&
+               process.waitForReadyRead(int(kRunTimeoutMs - clock.elapsed()))) {
             while (at < 0 && process.canReadLine()) {
                 if (done.match(QString::fromUtf8(process.readLine())).hasMatch()) {
                     at = clock.nsecsElapsed() / 1e6;
@@ -125,21 +128,26 @@ int main(int argc, char **argv)
 
     // The player's child needs no display; gst-launch ignores this.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const TimedRun player{QCoreApplication::applicationDirPath() + QStringLiteral("/bench_playback_child"),
+    const TimedRun player{QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/bench_playback_child"),
                           {url},
                           QRegularExpression(QStringLiteral("^first frame"))};
-    const TimedRun playbin{QStringLiteral("gst-launch-1.0"),
-                           {QStringLiteral("-v"), QStringLiteral("-X"), QStringLiteral("caps"), QStringLiteral("-X"),
-                            QStringLiteral("tags"), QStringLiteral("playbin"), QStringLiteral("uri=") + url,
-                            QStringLiteral("video-sink=fakesink name=frames silent=false sync=true")},
-                           QRegularExpression(QStringLiteral("frames: last-message = (preroll|chain) "))};
+    const TimedRun playbin{
+        QStringLiteral("gst-launch-1.0"),
+        {QStringLiteral("-v"), QStringLiteral("-X"), QStringLiteral("caps"), QStringLiteral("-X"),
+         QStringLiteral("tags"), QStringLiteral("playbin"), QStringLiteral("uri=") + url,
+         QStringLiteral("video-sink=fakesink name=frames silent=false sync=true")},
+        QRegularExpression(QStringLiteral("frames: last-message = (preroll|chain) "))};
     const auto [playerMs, playbinMs] = alternate(player, playbin);
     if (playerMs <= 0 || playbinMs <= 0) {
         out << "a run failed\n";
         return 1;
     }
-    out << "app file player, median " << QString::number(playerMs, 'f', 1) << " ms to the first frame\n";
-    out << "gst-launch-1.0 playbin, median " << QString::number(playbinMs, 'f', 1) << " ms to the first frame\n";
-    out << "ratio playback_first_frame " << QString::number(playerMs / playbinMs, 'f', 2) << " (target <= 1.3)\n";
+    out << "app file player, median " << QString::number(playerMs, 'f', 1)
+        << " ms to the first frame\n";
+    out << "gst-launch-1.0 playbin, median " << QString::number(playbinMs, 'f', 1)
+        << " ms to the first frame\n";
+    out << "ratio playback_first_frame " << QString::number(playerMs / playbinMs, 'f', 2)
+        << " (target <= 1.3)\n";
     return 0;
 }

@@ -51,8 +51,9 @@ public:
     {
         const QString bin = QCoreApplication::applicationDirPath();
         m_server.start(bin + QStringLiteral("/videos-devserver"),
-                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dir.filePath(QStringLiteral("data")),
-                        QStringLiteral("--media-cache"), QDir(bin).filePath(QStringLiteral("../devserver-media"))});
+                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                        dir.filePath(QStringLiteral("data")), QStringLiteral("--media-cache"),
+                        QDir(bin).filePath(QStringLiteral("../devserver-media"))});
         if (!m_server.waitForStarted(10000)) {
             return false;
         }
@@ -83,8 +84,8 @@ private:
 };
 
 // Runs the child `rounds` times per kind, alternating, and gives the two medians.
-inline std::pair<double, double> alternate(const QString &measure, int rounds, const QString &serverUrl,
-                                           const QString &settingsFile)
+inline std::pair<double, double> alternate(const QString &measure, int rounds,
+                                           const QString &serverUrl, const QString &settingsFile)
 {
     qputenv("VIDEOS_SERVER_URL", serverUrl.toUtf8());
     qputenv("VIDEOS_SETTINGS_FILE", settingsFile.toUtf8());
@@ -105,9 +106,9 @@ inline std::pair<double, double> alternate(const QString &measure, int rounds, c
 // and the empty window, and the closing ratio line.
 struct ChildBench
 {
-    QString measure;  // what bench_child measures: "startup" or "memory"
+    QString measure; // what bench_child measures: "startup" or "memory"
     int rounds;
-    QString name;     // the ratio's name
+    QString name; // the ratio's name
     QString target;
     std::function<QString(double)> describe; // one value as text
 };
@@ -121,15 +122,15 @@ inline int runChildBench(int argc, char **argv, const ChildBench &bench)
     if (!server.startOrSay(dir, out)) {
         return 1;
     }
-    const auto [appValue, emptyValue] =
-        alternate(bench.measure, bench.rounds, server.url(), dir.filePath(QStringLiteral("settings.ini")));
+    const auto [appValue, emptyValue] = alternate(bench.measure, bench.rounds, server.url(),
+                                                  dir.filePath(QStringLiteral("settings.ini")));
     if (appValue <= 0 || emptyValue <= 0) {
         out << "a run failed\n";
         return 1;
     }
     out << "app, median " << bench.describe(appValue) << "\n";
     out << "empty window, median " << bench.describe(emptyValue) << "\n";
-    out << "ratio " << bench.name << " " << QString::number(appValue / emptyValue, 'f', 2) << " (target <= "
-        << bench.target << ")\n";
+    out << "ratio " << bench.name << " " << QString::number(appValue / emptyValue, 'f', 2)
+        << " (target <= " << bench.target << ")\n";
     return 0;
 }

@@ -4,6 +4,8 @@
 
 int main(int argc, char **argv)
 {
-    return runChildBench(argc, argv, {QStringLiteral("startup"), 9, QStringLiteral("startup"), QStringLiteral("1.3"),
-                                      [](double ms) { return QStringLiteral("%1 ms to the first frame").arg(ms, 0, 'f', 1); }});
+    return runChildBench(
+        argc, argv,
+        {QStringLiteral("startup"), 9, QStringLiteral("startup"), QStringLiteral("1.3"),
+         [](double ms) { return QStringLiteral("%1 ms to the first frame").arg(ms, 0, 'f', 1); }});
 }

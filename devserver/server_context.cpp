@@ -6,7 +6,8 @@ namespace {
 
 User userFrom(const QVariantMap &row)
 {
-    return {row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("username")).toString(),
+    return {row.value(QStringLiteral("id")).toLongLong(),
+            row.value(QStringLiteral("username")).toString(),
             row.value(QStringLiteral("display_name")).toString()};
 }
 
@@ -19,9 +20,10 @@ std::optional<User> ServerContext::currentUser(const Request &request) const
         if (token.isEmpty()) {
             continue;
         }
-        const auto row = m_db.one(QStringLiteral("SELECT u.id, u.username, u.display_name FROM sessions s "
-                                                 "JOIN users u ON u.id = s.user_id WHERE s.token = ?"),
-                                  {token});
+        const auto row =
+            m_db.one(QStringLiteral("SELECT u.id, u.username, u.display_name FROM sessions s "
+                                    "JOIN users u ON u.id = s.user_id WHERE s.token = ?"),
+                     {token});
         if (row) {
             return userFrom(*row);
         }
@@ -31,8 +33,9 @@ std::optional<User> ServerContext::currentUser(const Request &request) const
 
 std::optional<User> ServerContext::userByName(const QString &username) const
 {
-    const auto row = m_db.one(QStringLiteral("SELECT id, username, display_name FROM users WHERE username = ?"),
-                              {username});
+    const auto row =
+        m_db.one(QStringLiteral("SELECT id, username, display_name FROM users WHERE username = ?"),
+                 {username});
     return row ? std::optional<User>(userFrom(*row)) : std::nullopt;
 }
 

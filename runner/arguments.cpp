@@ -3,8 +3,8 @@
 #include <QStringDecoder>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace clipvane {
@@ -46,7 +46,8 @@ QStringList utf8Arguments(int argc, char **argv)
     }
     for (int i = 1; i < count; ++i) {
         const auto *text = reinterpret_cast<const char16_t *>(wide[i]);
-        arguments.append(argumentFromUtf16(text, qsizetype(std::char_traits<char16_t>::length(text))));
+        arguments.append(
+            argumentFromUtf16(text, qsizetype(std::char_traits<char16_t>::length(text))));
     }
     LocalFree(wide);
 #else

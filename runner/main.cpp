@@ -21,12 +21,13 @@ void showAfterFirstFrame(QQuickWindow &window)
 {
     window.setOpacity(0.0);
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, connection] {
-        QObject::disconnect(*connection);
-        window.setOpacity(1.0);
-        // Ready before the first video is opened, without delaying the first frame.
-        videos::MediaFramework::instance().start();
-    });
+    *connection =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, connection] {
+            QObject::disconnect(*connection);
+            window.setOpacity(1.0);
+            // Ready before the first video is opened, without delaying the first frame.
+            videos::MediaFramework::instance().start();
+        });
     window.show();
     window.update();
 }

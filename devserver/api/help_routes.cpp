@@ -6,8 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <deque>
 #include <memory>
 
@@ -38,85 +38,160 @@ struct Topic
 const std::vector<Topic> &topics()
 {
     static const std::vector<Topic> list{
-        {"videos-app", "🎬", "app", "/", {"About the Videos app", "वीडियो ऐप के बारे में"},
-         {"Watch, save and share videos from family, friends and channels.", "परिवार, दोस्तों और चैनलों के वीडियो देखें, सहेजें और साझा करें।"},
-         {"Videos shows the feeds of the platform, plays videos and keeps your library: Watch Later, history, liked videos and playlists.",
-          "वीडियो ऐप प्लेटफ़ॉर्म की फ़ीड दिखाता है, वीडियो चलाता है और आपकी लाइब्रेरी रखता है: बाद में देखें, इतिहास, पसंद किए वीडियो और प्लेलिस्ट।"},
+        {"videos-app",
+         "🎬",
+         "app",
+         "/",
+         {"About the Videos app", "वीडियो ऐप के बारे में"},
+         {"Watch, save and share videos from family, friends and channels.",
+          "परिवार, दोस्तों और चैनलों के वीडियो देखें, सहेजें और साझा करें।"},
+         {"Videos shows the feeds of the platform, plays videos and keeps your library: Watch "
+          "Later, history, liked videos and playlists.",
+          "वीडियो ऐप प्लेटफ़ॉर्म की फ़ीड दिखाता है, वीडियो चलाता है और आपकी लाइब्रेरी रखता है: बाद में देखें, "
+          "इतिहास, पसंद किए वीडियो और प्लेलिस्ट।"},
          {{"Open the Home tab and pick a category.", "होम टैब खोलें और एक श्रेणी चुनें।"},
-          {"Tap a video to watch it; it resumes where you stopped.", "देखने के लिए वीडियो पर टैप करें; यह वहीं से चलता है जहाँ आपने रोका था।"},
-          {"Sign in to like, comment, subscribe and save.", "पसंद, टिप्पणी, सदस्यता और सहेजने के लिए साइन इन करें।"}},
-         {{"Your place in each video is saved every few seconds.", "हर वीडियो में आपकी जगह कुछ सेकंड में सहेजी जाती है।"},
-          {"Subscriptions show new uploads of the channels you follow.", "सदस्यताएँ आपके चैनलों के नए वीडियो दिखाती हैं।"}},
-         {{"Use the zoom button to make everything bigger.", "सब कुछ बड़ा करने के लिए ज़ूम बटन का उपयोग करें।"}},
-         "watch play feed home library playlist history subscribe", {"upload-share-live"}},
-        {"upload-share-live", "📤", "create", "/upload", {"Upload, share and go live", "अपलोड, साझा और लाइव करें"},
-         {"Publish a video file or a link, share it, or stream live.", "वीडियो फ़ाइल या लिंक प्रकाशित करें, साझा करें या लाइव करें।"},
-         {"Creators can upload a file from the computer, publish a link to a video on another site, or broadcast live with chat.",
-          "क्रिएटर कंप्यूटर से फ़ाइल अपलोड कर सकते हैं, दूसरी साइट के वीडियो का लिंक डाल सकते हैं, या चैट के साथ लाइव कर सकते हैं।"},
+          {"Tap a video to watch it; it resumes where you stopped.",
+           "देखने के लिए वीडियो पर टैप करें; यह वहीं से चलता है जहाँ आपने रोका था।"},
+          {"Sign in to like, comment, subscribe and save.",
+           "पसंद, टिप्पणी, सदस्यता और सहेजने के लिए साइन इन करें।"}},
+         {{"Your place in each video is saved every few seconds.",
+           "हर वीडियो में आपकी जगह कुछ सेकंड में सहेजी जाती है।"},
+          {"Subscriptions show new uploads of the channels you follow.",
+           "सदस्यताएँ आपके चैनलों के नए वीडियो दिखाती हैं।"}},
+         {{"Use the zoom button to make everything bigger.",
+           "सब कुछ बड़ा करने के लिए ज़ूम बटन का उपयोग करें।"}},
+         "watch play feed home library playlist history subscribe",
+         {"upload-share-live"}},
+        {"upload-share-live",
+         "📤",
+         "create",
+         "/upload",
+         {"Upload, share and go live", "अपलोड, साझा और लाइव करें"},
+         {"Publish a video file or a link, share it, or stream live.",
+          "वीडियो फ़ाइल या लिंक प्रकाशित करें, साझा करें या लाइव करें।"},
+         {"Creators can upload a file from the computer, publish a link to a video on another "
+          "site, or broadcast live with chat.",
+          "क्रिएटर कंप्यूटर से फ़ाइल अपलोड कर सकते हैं, दूसरी साइट के वीडियो का लिंक डाल सकते हैं, या चैट के साथ "
+          "लाइव कर सकते हैं।"},
          {{"Tap Upload and choose a video file.", "अपलोड पर टैप करें और वीडियो फ़ाइल चुनें।"},
           {"Add a title, category and who may see it.", "शीर्षक, श्रेणी और कौन देख सकता है, जोड़ें।"},
           {"To stream, tap Go live, then Start.", "लाइव के लिए 'लाइव जाएं' और फिर 'शुरू करें' दबाएं।"}},
-         {{"Uploads are checked and then appear on your channel.", "अपलोड जाँच के बाद आपके चैनल पर दिखते हैं।"},
-          {"Share copies a link you can paste in WhatsApp or email.", "साझा करें एक लिंक कॉपी करता है जिसे आप WhatsApp या ईमेल में चिपका सकते हैं।"}},
-         {{"Mark videos made with AI — the law asks for it.", "AI से बने वीडियो पर निशान लगाएं — क़ानून यही कहता है।"}},
-         "upload publish share link live stream camera broadcast go", {"videos-app", "report-data"}},
-        {"spiritual-page", "🪔", "create", "/static/spirit/", {"Make a spiritual page", "आध्यात्मिक पेज बनाएं"},
-         {"A page for your temple, guru or satsang, with a link to share.", "अपने मंदिर, गुरु या सत्संग का पेज, साझा करने के लिंक के साथ।"},
-         {"With the Spiritual Pages app you make a page that collects your bhajans, pravachans and live satsangs.",
+         {{"Uploads are checked and then appear on your channel.",
+           "अपलोड जाँच के बाद आपके चैनल पर दिखते हैं।"},
+          {"Share copies a link you can paste in WhatsApp or email.",
+           "साझा करें एक लिंक कॉपी करता है जिसे आप WhatsApp या ईमेल में चिपका सकते हैं।"}},
+         {{"Mark videos made with AI — the law asks for it.",
+           "AI से बने वीडियो पर निशान लगाएं — क़ानून यही कहता है।"}},
+         "upload publish share link live stream camera broadcast go",
+         {"videos-app", "report-data"}},
+        {"spiritual-page",
+         "🪔",
+         "create",
+         "/static/spirit/",
+         {"Make a spiritual page", "आध्यात्मिक पेज बनाएं"},
+         {"A page for your temple, guru or satsang, with a link to share.",
+          "अपने मंदिर, गुरु या सत्संग का पेज, साझा करने के लिंक के साथ।"},
+         {"With the Spiritual Pages app you make a page that collects your bhajans, pravachans and "
+          "live satsangs.",
           "आध्यात्मिक पेज ऐप से आप एक पेज बनाते हैं जिसमें आपके भजन, प्रवचन और लाइव सत्संग होते हैं।"},
          {{"Open the apps page and choose Spiritual Pages.", "ऐप पेज खोलें और आध्यात्मिक पेज चुनें।"},
           {"Give the page a name and a photo.", "पेज को नाम और फ़ोटो दें।"},
           {"Copy its link and share it.", "उसका लिंक कॉपी करें और साझा करें।"}},
-         {{"Videos you upload here can be shown on the page.", "यहाँ डाले गए वीडियो पेज पर दिखाए जा सकते हैं।"}},
-         {{"Keep the page name short so it is easy to say.", "पेज का नाम छोटा रखें ताकि बोलना आसान हो।"}},
-         "spiritual temple guru satsang bhajan page link", {"share-suite"}},
-        {"share-suite", "🔗", "suite", "/apps", {"Share on other TAMBIR apps", "दूसरे TAMBIR ऐप पर साझा करें"},
+         {{"Videos you upload here can be shown on the page.",
+           "यहाँ डाले गए वीडियो पेज पर दिखाए जा सकते हैं।"}},
+         {{"Keep the page name short so it is easy to say.",
+           "पेज का नाम छोटा रखें ताकि बोलना आसान हो।"}},
+         "spiritual temple guru satsang bhajan page link",
+         {"share-suite"}},
+        {"share-suite",
+         "🔗",
+         "suite",
+         "/apps",
+         {"Share on other TAMBIR apps", "दूसरे TAMBIR ऐप पर साझा करें"},
          {"Send a video to Chat, Mail or Photos.", "वीडियो को चैट, मेल या फ़ोटो पर भेजें।"},
          {"Every TAMBIR app opens links to videos, so a shared link plays right here.",
           "हर TAMBIR ऐप वीडियो के लिंक खोलता है, इसलिए साझा किया लिंक यहीं चलता है।"},
          {{"On a video, tap Share.", "वीडियो पर साझा करें दबाएं।"},
           {"Open Chat or Mail and paste the link.", "चैट या मेल खोलें और लिंक चिपकाएं।"}},
-         {{"The link works for anyone who may see the video.", "लिंक हर उस व्यक्ति के लिए काम करता है जो वीडियो देख सकता है।"}},
+         {{"The link works for anyone who may see the video.",
+           "लिंक हर उस व्यक्ति के लिए काम करता है जो वीडियो देख सकता है।"}},
          {{"Private videos are shown only to you.", "निजी वीडियो केवल आपको दिखते हैं।"}},
-         "share chat mail photos link send whatsapp", {"install-connect"}},
-        {"vizarezev", "👵", "app", "/vizarezev", {"Dada-Zoza vu Deravirev", "दादा-ज़ोज़ा वु देरविरेव"},
-         {"Recordings that grandparents make for the family.", "दादा-दादी द्वारा परिवार के लिए बनाई गई रिकॉर्डिंग।"},
-         {"This section collects stories, songs and blessings recorded by grandparents, grouped by family.",
+         "share chat mail photos link send whatsapp",
+         {"install-connect"}},
+        {"vizarezev",
+         "👵",
+         "app",
+         "/vizarezev",
+         {"Dada-Zoza vu Deravirev", "दादा-ज़ोज़ा वु देरविरेव"},
+         {"Recordings that grandparents make for the family.",
+          "दादा-दादी द्वारा परिवार के लिए बनाई गई रिकॉर्डिंग।"},
+         {"This section collects stories, songs and blessings recorded by grandparents, grouped by "
+          "family.",
           "यह भाग दादा-दादी की रिकॉर्ड की हुई कहानियाँ, गीत और आशीर्वाद परिवार के अनुसार रखता है।"},
          {{"Open the Vizarezev tab.", "विज़रेज़ेव टैब खोलें।"},
-          {"Choose a family strip and tap a recording.", "परिवार की पट्टी चुनें और रिकॉर्डिंग पर टैप करें।"}},
-         {{"New recordings appear at the start of each strip.", "नई रिकॉर्डिंग हर पट्टी की शुरुआत में आती हैं।"}},
-         {{"Record in a quiet room for the clearest sound.", "सबसे साफ़ आवाज़ के लिए शांत कमरे में रिकॉर्ड करें।"}},
-         "grandparents family recording stories vizarezev dada", {"videos-app"}},
-        {"report-data", "🛡️", "safety", "/legal", {"Report a video and your data", "वीडियो की शिकायत और आपका डेटा"},
-         {"Report what breaks the rules; see and delete your data.", "नियम तोड़ने वाली चीज़ की शिकायत करें; अपना डेटा देखें और हटाएं।"},
-         {"Anyone signed in can report a video or a comment. The person is not told who reported them.",
-          "साइन इन किया हर व्यक्ति वीडियो या टिप्पणी की शिकायत कर सकता है। जिसकी शिकायत हुई उसे नहीं बताया जाता कि किसने की।"},
+          {"Choose a family strip and tap a recording.",
+           "परिवार की पट्टी चुनें और रिकॉर्डिंग पर टैप करें।"}},
+         {{"New recordings appear at the start of each strip.",
+           "नई रिकॉर्डिंग हर पट्टी की शुरुआत में आती हैं।"}},
+         {{"Record in a quiet room for the clearest sound.",
+           "सबसे साफ़ आवाज़ के लिए शांत कमरे में रिकॉर्ड करें।"}},
+         "grandparents family recording stories vizarezev dada",
+         {"videos-app"}},
+        {"report-data",
+         "🛡️",
+         "safety",
+         "/legal",
+         {"Report a video and your data", "वीडियो की शिकायत और आपका डेटा"},
+         {"Report what breaks the rules; see and delete your data.",
+          "नियम तोड़ने वाली चीज़ की शिकायत करें; अपना डेटा देखें और हटाएं।"},
+         {"Anyone signed in can report a video or a comment. The person is not told who reported "
+          "them.",
+          "साइन इन किया हर व्यक्ति वीडियो या टिप्पणी की शिकायत कर सकता है। जिसकी शिकायत हुई उसे नहीं "
+          "बताया जाता कि किसने की।"},
          {{"On the video or comment, tap Report.", "वीडियो या टिप्पणी पर 'शिकायत करें' दबाएं।"},
           {"Pick a reason and add a note if you like.", "एक कारण चुनें और चाहें तो नोट जोड़ें।"},
           {"Tap Send report.", "'शिकायत भेजें' दबाएं।"}},
          {{"Reports are reviewed by our team within a day.", "हमारी टीम एक दिन में शिकायतें देखती है।"},
-          {"For your data, write to the Grievance Officer.", "अपने डेटा के लिए शिकायत अधिकारी को लिखें।"}},
+          {"For your data, write to the Grievance Officer.",
+           "अपने डेटा के लिए शिकायत अधिकारी को लिखें।"}},
          {{"Block and report repeated abuse.", "बार-बार के दुर्व्यवहार की शिकायत करें।"}},
-         "report abuse spam rules privacy data delete grievance", {"upload-share-live"}},
-        {"install-connect", "🧩", "suite", "/apps", {"Install, update and connect apps", "ऐप इंस्टॉल, अपडेट और जोड़ें"},
-         {"Get the other TAMBIR apps and keep them up to date.", "दूसरे TAMBIR ऐप पाएं और उन्हें अपडेट रखें।"},
-         {"The apps page lists every TAMBIR app. Updates download by themselves and install when you close the app.",
+         "report abuse spam rules privacy data delete grievance",
+         {"upload-share-live"}},
+        {"install-connect",
+         "🧩",
+         "suite",
+         "/apps",
+         {"Install, update and connect apps", "ऐप इंस्टॉल, अपडेट और जोड़ें"},
+         {"Get the other TAMBIR apps and keep them up to date.",
+          "दूसरे TAMBIR ऐप पाएं और उन्हें अपडेट रखें।"},
+         {"The apps page lists every TAMBIR app. Updates download by themselves and install when "
+          "you close the app.",
           "ऐप पेज हर TAMBIR ऐप दिखाता है। अपडेट अपने आप डाउनलोड होते हैं और ऐप बंद करने पर इंस्टॉल होते हैं।"},
          {{"Tap the apps button at the top.", "ऊपर ऐप बटन दबाएं।"},
           {"Tap Update when a new version is offered.", "नया संस्करण मिलने पर अपडेट दबाएं।"},
-          {"Tap Connect to share your profile with the other apps.", "अपनी प्रोफ़ाइल दूसरे ऐप्स से साझा करने के लिए जोड़ें दबाएं।"}},
-         {{"Your profile is entered once and used by every app.", "आपकी प्रोफ़ाइल एक बार भरी जाती है और हर ऐप उसे उपयोग करता है।"}},
+          {"Tap Connect to share your profile with the other apps.",
+           "अपनी प्रोफ़ाइल दूसरे ऐप्स से साझा करने के लिए जोड़ें दबाएं।"}},
+         {{"Your profile is entered once and used by every app.",
+           "आपकी प्रोफ़ाइल एक बार भरी जाती है और हर ऐप उसे उपयोग करता है।"}},
          {{"Restart now installs an update at once.", "'अभी रीस्टार्ट करें' अपडेट तुरंत इंस्टॉल करता है।"}},
-         "install update version download connect profile apps", {"hub"}},
-        {"hub", "🏠", "suite", "/static/hub/", {"TAMBIR Hub", "TAMBIR हब"},
-         {"The home of all TAMBIR apps and your shared profile.", "सभी TAMBIR ऐप्स और आपकी साझा प्रोफ़ाइल का घर।"},
-         {"The Hub opens every TAMBIR app, keeps your profile, and shows news from the TAMBIR team.",
+         "install update version download connect profile apps",
+         {"hub"}},
+        {"hub",
+         "🏠",
+         "suite",
+         "/static/hub/",
+         {"TAMBIR Hub", "TAMBIR हब"},
+         {"The home of all TAMBIR apps and your shared profile.",
+          "सभी TAMBIR ऐप्स और आपकी साझा प्रोफ़ाइल का घर।"},
+         {"The Hub opens every TAMBIR app, keeps your profile, and shows news from the TAMBIR "
+          "team.",
           "हब हर TAMBIR ऐप खोलता है, आपकी प्रोफ़ाइल रखता है और TAMBIR टीम की ख़बरें दिखाता है।"},
          {{"Open the apps page and tap TAMBIR Hub.", "ऐप पेज खोलें और TAMBIR हब दबाएं।"}},
-         {{"Profile changes reach every app on this computer.", "प्रोफ़ाइल के बदलाव इस कंप्यूटर के हर ऐप तक पहुँचते हैं।"}},
+         {{"Profile changes reach every app on this computer.",
+           "प्रोफ़ाइल के बदलाव इस कंप्यूटर के हर ऐप तक पहुँचते हैं।"}},
          {{"Start with the Hub on a new computer.", "नए कंप्यूटर पर हब से शुरू करें।"}},
-         "hub home profile apps news tambir", {"install-connect"}},
+         "hub home profile apps news tambir",
+         {"install-connect"}},
     };
     return list;
 }
@@ -134,7 +209,8 @@ Json topicJson(const Topic &topic, bool hindi)
 {
     const auto pick = [hindi](const Text &text) { return std::string(hindi ? text.hi : text.en); };
     Json tags = Json::array();
-    for (const QString &tag : QString::fromLatin1(topic.tags).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &tag :
+         QString::fromLatin1(topic.tags).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         tags.push_back(utf8(tag));
     }
     Json related = Json::array();
@@ -184,7 +260,8 @@ Json search(const QString &query, bool hindi)
     for (const Topic &topic : topics()) {
         const Json json = topicJson(topic, hindi);
         const QString haystack = searchText(json);
-        if (std::all_of(wanted.begin(), wanted.end(), [&haystack](const QString &w) { return haystack.contains(w); })) {
+        if (std::all_of(wanted.begin(), wanted.end(),
+                        [&haystack](const QString &w) { return haystack.contains(w); })) {
             items.push_back(json);
         }
     }
@@ -195,13 +272,16 @@ Json search(const QString &query, bool hindi)
 bool isStopWord(const QString &word)
 {
     static const QSet<QString> stop{
-        QStringLiteral("how"),  QStringLiteral("what"), QStringLiteral("where"), QStringLiteral("why"),
-        QStringLiteral("who"),  QStringLiteral("can"),  QStringLiteral("does"),  QStringLiteral("the"),
-        QStringLiteral("and"),  QStringLiteral("for"),  QStringLiteral("you"),   QStringLiteral("your"),
-        QStringLiteral("with"), QStringLiteral("this"), QStringLiteral("that"),  QStringLiteral("are"),
-        QStringLiteral("from"), QStringLiteral("get"),  QStringLiteral("make"),  QStringLiteral("want"),
-        QStringLiteral("कैसे"), QStringLiteral("क्या"), QStringLiteral("करें"),  QStringLiteral("मैं"),
-        QStringLiteral("में"),  QStringLiteral("है"),   QStringLiteral("कहाँ"),  QStringLiteral("कर")};
+        QStringLiteral("how"),  QStringLiteral("what"), QStringLiteral("where"),
+        QStringLiteral("why"),  QStringLiteral("who"),  QStringLiteral("can"),
+        QStringLiteral("does"), QStringLiteral("the"),  QStringLiteral("and"),
+        QStringLiteral("for"),  QStringLiteral("you"),  QStringLiteral("your"),
+        QStringLiteral("with"), QStringLiteral("this"), QStringLiteral("that"),
+        QStringLiteral("are"),  QStringLiteral("from"), QStringLiteral("get"),
+        QStringLiteral("make"), QStringLiteral("want"), QStringLiteral("कैसे"),
+        QStringLiteral("क्या"),  QStringLiteral("करें"),   QStringLiteral("मैं"),
+        QStringLiteral("में"),    QStringLiteral("है"),    QStringLiteral("कहाँ"),
+        QStringLiteral("कर")};
     return word.size() < 3 || stop.contains(word);
 }
 
@@ -215,22 +295,30 @@ Json answer(const QString &question, bool hindi)
     for (const Topic &topic : topics()) {
         const Json json = topicJson(topic, hindi);
         const QStringList known = words(searchText(json));
-        const int score = int(std::count_if(wanted.begin(), wanted.end(), [&known](const QString &w) {
-            return std::any_of(known.begin(), known.end(), [&w](const QString &k) { return k.startsWith(w); });
-        }));
+        const int score =
+            int(std::count_if(wanted.begin(), wanted.end(), [&known](const QString &w) {
+                return std::any_of(known.begin(), known.end(),
+                                   [&w](const QString &k) { return k.startsWith(w); });
+            }));
         if (score > 0) {
             scored.emplace_back(score, json);
         }
     }
-    std::stable_sort(scored.begin(), scored.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
     if (scored.empty()) {
-        return Json{{"ok", true},
-                    {"answer", hindi ? "इसका उत्तर अभी सहायता में नहीं मिला। **सहायता से संपर्क करें** दबाएं, हम आपको जवाब देंगे।"
-                                     : "I could not find that in the help yet. Tap **Contact support** and we will reply to you."},
-                    {"sources", Json::array()}};
+        return Json{
+            {"ok", true},
+            {"answer",
+             hindi ? "इसका उत्तर अभी सहायता में नहीं मिला। **सहायता से संपर्क करें** दबाएं, हम आपको जवाब देंगे।"
+                   : "I could not find that in the help yet. Tap **Contact support** and we will "
+                     "reply to you."},
+            {"sources", Json::array()}};
     }
     const Json &best = scored.front().second;
-    QString text = QStringLiteral("**%1** — %2").arg(videos::coerce::str(best["title"]), videos::coerce::str(best["purpose"]));
+    QString text =
+        QStringLiteral("**%1** — %2")
+            .arg(videos::coerce::str(best["title"]), videos::coerce::str(best["purpose"]));
     int n = 0;
     for (const Json &step : best["steps"]) {
         text += QStringLiteral("\n%1. %2").arg(++n).arg(videos::coerce::str(step));
@@ -271,8 +359,11 @@ Handler limited(const std::shared_ptr<RateLimit> &limit, Handler handler)
 {
     return [limit, handler = std::move(handler)](const Request &request, const Params &params) {
         if (!limit->allow(request.peer.toString())) {
-            Response response = Response::json(
-                Json{{"ok", false}, {"error", "Too many requests — please try again later."}, {"code", "rate_limited"}}, 429);
+            Response response =
+                Response::json(Json{{"ok", false},
+                                    {"error", "Too many requests — please try again later."},
+                                    {"code", "rate_limited"}},
+                               429);
             response.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("60")));
             return response;
         }
@@ -280,9 +371,15 @@ Handler limited(const std::shared_ptr<RateLimit> &limit, Handler handler)
     };
 }
 
-Response badRequest(const char *message) { return Response::json(Json{{"ok", false}, {"error", message}}, 400); }
+Response badRequest(const char *message)
+{
+    return Response::json(Json{{"ok", false}, {"error", message}}, 400);
+}
 
-bool isHelpApp(const QString &app) { return app == QLatin1String("videos"); }
+bool isHelpApp(const QString &app)
+{
+    return app == QLatin1String("videos");
+}
 
 // A trimmed text member, or none when it is not text or longer than `maxLength`.
 std::optional<QString> textMember(const Json &body, const char *key, qsizetype maxLength)
@@ -311,28 +408,35 @@ Response ticket(ServerContext &context, const Request &request)
         return badRequest("Please write your message and a phone number or email.");
     }
     const qint64 id = context.db().run(
-        QStringLiteral("INSERT INTO help_tickets (app, name, contact, message, status, created_at) VALUES "
-                       "('videos', ?, ?, ?, 'open', ?)"),
+        QStringLiteral(
+            "INSERT INTO help_tickets (app, name, contact, message, status, created_at) VALUES "
+            "('videos', ?, ?, ?, 'open', ?)"),
         {*name, *contact, *message, nowText()});
     if (id < 0) {
         return Response::json(Json{{"ok", false}, {"error", "Could not save the ticket."}}, 500);
     }
-    return Response::json(Json{{"ok", true}, {"ticket_id", utf8(QStringLiteral("TK-%1").arg(id, 6, 10, QLatin1Char('0')))}});
+    return Response::json(
+        Json{{"ok", true},
+             {"ticket_id", utf8(QStringLiteral("TK-%1").arg(id, 6, 10, QLatin1Char('0')))}});
 }
 
 // The web Help Center: every topic on one page.
 Response helpCenterPage(bool hindi)
 {
-    QString html = QStringLiteral("<!doctype html><html lang=\"%1\"><head><meta charset=\"utf-8\">"
-                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                                  "<title>TAMBIR Help Center</title></head><body style=\"font-family:sans-serif;"
-                                  "max-width:46em;margin:2em auto;padding:0 1em;line-height:1.5\"><h1>TAMBIR Help Center</h1>")
-                       .arg(hindi ? QStringLiteral("hi") : QStringLiteral("en"));
+    QString html =
+        QStringLiteral(
+            "<!doctype html><html lang=\"%1\"><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+            "<title>TAMBIR Help Center</title></head><body style=\"font-family:sans-serif;"
+            "max-width:46em;margin:2em auto;padding:0 1em;line-height:1.5\"><h1>TAMBIR Help "
+            "Center</h1>")
+            .arg(hindi ? QStringLiteral("hi") : QStringLiteral("en"));
     for (const Topic &topic : topics()) {
         const Json json = topicJson(topic, hindi);
         html += QStringLiteral("<section id=\"%1\"><h2>%2 %3</h2><p>%4</p><ol>")
                     .arg(QString::fromLatin1(topic.id), QString::fromUtf8(topic.icon),
-                         videos::coerce::str(json["title"]).toHtmlEscaped(), videos::coerce::str(json["purpose"]).toHtmlEscaped());
+                         videos::coerce::str(json["title"]).toHtmlEscaped(),
+                         videos::coerce::str(json["purpose"]).toHtmlEscaped());
         for (const Json &step : json["steps"]) {
             html += QStringLiteral("<li>%1</li>").arg(videos::coerce::str(step).toHtmlEscaped());
         }
@@ -346,43 +450,54 @@ Response helpCenterPage(bool hindi)
 
 void registerHelpRoutes(Router &router, ServerContext &context)
 {
-    context.db().ensureTable(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS help_tickets (id INTEGER PRIMARY KEY, app TEXT NOT NULL, name TEXT NOT NULL, "
-        "contact TEXT NOT NULL, message TEXT NOT NULL, status TEXT NOT NULL, created_at TEXT NOT NULL)"));
+    context.db().ensureTable(QStringLiteral("CREATE TABLE IF NOT EXISTS help_tickets (id INTEGER "
+                                            "PRIMARY KEY, app TEXT NOT NULL, name TEXT NOT NULL, "
+                                            "contact TEXT NOT NULL, message TEXT NOT NULL, status "
+                                            "TEXT NOT NULL, created_at TEXT NOT NULL)"));
     const auto limit = std::make_shared<RateLimit>();
-    const auto hindi = [](const Request &request) { return request.queryValue(QStringLiteral("lang")) == QLatin1String("hi"); };
+    const auto hindi = [](const Request &request) {
+        return request.queryValue(QStringLiteral("lang")) == QLatin1String("hi");
+    };
 
     router.add("GET", QStringLiteral("/help"), [hindi](const Request &request, const Params &) {
         return helpCenterPage(hindi(request));
     });
-    router.add("GET", QStringLiteral("/api/v1/help/app/{app}"), limited(limit, [hindi](const Request &request, const Params &params) {
-        const QString app = params.value(QStringLiteral("app"));
-        if (!isHelpApp(app)) {
-            return Response::json(Json{{"ok", false}, {"error", "No help for this app yet."}}, 404);
-        }
-        Json list = Json::array();
-        for (const Topic &topic : topics()) {
-            list.push_back(topicJson(topic, hindi(request)));
-        }
-        return Response::json(Json{{"app", utf8(app)}, {"topics", list}});
-    }));
-    router.add("GET", QStringLiteral("/api/v1/help/search"), limited(limit, [hindi](const Request &request, const Params &) {
-        return Response::json(Json{{"items", search(request.queryValue(QStringLiteral("q")), hindi(request))}});
-    }));
-    router.add("POST", QStringLiteral("/api/v1/help/ask"), limited(limit, [](const Request &request, const Params &) {
-        const Json body = request.json();
-        if (!isHelpApp(videos::coerce::str(videos::coerce::member(body, "app")))) {
-            return badRequest("Unknown app.");
-        }
-        const auto question = textMember(body, "question", kMaxQuestion);
-        if (!question || question->isEmpty()) {
-            return badRequest("Please write a question.");
-        }
-        return Response::json(answer(*question, videos::coerce::str(videos::coerce::member(body, "lang")) == QLatin1String("hi")));
-    }));
-    router.add("POST", QStringLiteral("/api/v1/help/ticket"), limited(limit, [&context](const Request &request, const Params &) {
-        return ticket(context, request);
-    }));
+    router.add("GET", QStringLiteral("/api/v1/help/app/{app}"),
+               limited(limit, [hindi](const Request &request, const Params &params) {
+                   const QString app = params.value(QStringLiteral("app"));
+                   if (!isHelpApp(app)) {
+                       return Response::json(
+                           Json{{"ok", false}, {"error", "No help for this app yet."}}, 404);
+                   }
+                   Json list = Json::array();
+                   for (const Topic &topic : topics()) {
+                       list.push_back(topicJson(topic, hindi(request)));
+                   }
+                   return Response::json(Json{{"app", utf8(app)}, {"topics", list}});
+               }));
+    router.add("GET", QStringLiteral("/api/v1/help/search"),
+               limited(limit, [hindi](const Request &request, const Params &) {
+                   return Response::json(Json{
+                       {"items", search(request.queryValue(QStringLiteral("q")), hindi(request))}});
+               }));
+    router.add("POST", QStringLiteral("/api/v1/help/ask"),
+               limited(limit, [](const Request &request, const Params &) {
+                   const Json body = request.json();
+                   if (!isHelpApp(videos::coerce::str(videos::coerce::member(body, "app")))) {
+                       return badRequest("Unknown app.");
+                   }
+                   const auto question = textMember(body, "question", kMaxQuestion);
+                   if (!question || question->isEmpty()) {
+                       return badRequest("Please write a question.");
+                   }
+                   return Response::json(answer(
+                       *question, videos::coerce::str(videos::coerce::member(body, "lang")) ==
+                                      QLatin1String("hi")));
+               }));
+    router.add("POST", QStringLiteral("/api/v1/help/ticket"),
+               limited(limit, [&context](const Request &request, const Params &) {
+                   return ticket(context, request);
+               }));
 }
 
 } // namespace devserver

@@ -6,22 +6,30 @@ namespace devserver {
 
 QString videoCardSelect()
 {
-    return QStringLiteral(
-        "SELECT v.id, v.src, v.title, v.description, v.tags, v.category, v.visibility, v.embed, v.thumb, "
-        "v.duration_s, v.views, v.is_short, v.is_live, v.ai_made, v.created_at, v.play_type, v.play_url, "
-        "v.play_id, v.embed_url, v.media_file, v.owner_id, u.username AS owner, u.display_name AS channel, "
-        "(SELECT COUNT(*) FROM likes l WHERE l.video_id = v.id) AS likes "
-        "FROM videos v JOIN users u ON u.id = v.owner_id");
+    return QStringLiteral("SELECT v.id, v.src, v.title, v.description, v.tags, v.category, "
+                          "v.visibility, v.embed, v.thumb, "
+                          "v.duration_s, v.views, v.is_short, v.is_live, v.ai_made, v.created_at, "
+                          "v.play_type, v.play_url, "
+                          "v.play_id, v.embed_url, v.media_file, v.owner_id, u.username AS owner, "
+                          "u.display_name AS channel, "
+                          "(SELECT COUNT(*) FROM likes l WHERE l.video_id = v.id) AS likes "
+                          "FROM videos v JOIN users u ON u.id = v.owner_id");
 }
 
-std::string utf8(const QString &text) { return text.toStdString(); }
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
 
 namespace {
 
 QString durationText(qint64 seconds)
 {
     const qint64 h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
-    return h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'))
+    return h > 0 ? QStringLiteral("%1:%2:%3")
+                       .arg(h)
+                       .arg(m, 2, 10, QLatin1Char('0'))
+                       .arg(s, 2, 10, QLatin1Char('0'))
                  : QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
 }
 
@@ -29,8 +37,12 @@ QString durationText(qint64 seconds)
 
 Json videoCardJson(const QVariantMap &row, qint64 resume)
 {
-    const auto text = [&row](const char *key) { return utf8(row.value(QString::fromLatin1(key)).toString()); };
-    const auto flag = [&row](const char *key) { return row.value(QString::fromLatin1(key)).toInt() != 0; };
+    const auto text = [&row](const char *key) {
+        return utf8(row.value(QString::fromLatin1(key)).toString());
+    };
+    const auto flag = [&row](const char *key) {
+        return row.value(QString::fromLatin1(key)).toInt() != 0;
+    };
     const qint64 seconds = row.value(QStringLiteral("duration_s")).toLongLong();
     const bool live = flag("is_live");
     return Json{
@@ -64,7 +76,10 @@ Json videoCardsJson(const QList<QVariantMap> &rows)
     return items;
 }
 
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
 
 qint64 idParam(const Params &params, const char *name)
 {

@@ -55,7 +55,8 @@ const RuleTexts kEnglish{
      "Protect children: nothing that puts a child at risk, ever.",
      "Be honest: no scams, impersonation or deliberately false information.",
      "Your account is yours: keep your password safe and do not share your account.",
-     "We may remove content or accounts that break these rules, and you can appeal to the Grievance Officer."},
+     "We may remove content or accounts that break these rules, and you can appeal to the "
+     "Grievance Officer."},
     "I have read and accept the platform rules and the Terms & Conditions.",
     "I have read the Privacy Policy and agree to how my data is used.",
     {"Post only what you made yourself or have the right to share.",
@@ -83,9 +84,15 @@ const RuleTexts kHindi{
     "मैं पोस्ट, स्टोरी, वीडियो और टिप्पणियाँ साझा करने के नियम स्वीकार करता/करती हूँ।",
 };
 
-bool isHindi(const QString &lang) { return lang == QLatin1String("hi"); }
+bool isHindi(const QString &lang)
+{
+    return lang == QLatin1String("hi");
+}
 
-const RuleTexts &rulesFor(const QString &lang) { return isHindi(lang) ? kHindi : kEnglish; }
+const RuleTexts &rulesFor(const QString &lang)
+{
+    return isHindi(lang) ? kHindi : kEnglish;
+}
 
 Json textList(const std::vector<const char *> &texts)
 {
@@ -107,16 +114,20 @@ struct LegalPage
 
 const LegalPage kPages[] = {
     {"guidelines", "Community Guidelines", "सामुदायिक दिशानिर्देश",
-     "These guidelines keep the platform safe and friendly for families. They apply to every video, "
+     "These guidelines keep the platform safe and friendly for families. They apply to every "
+     "video, "
      "live stream, comment and playlist."},
     {"terms", "Terms & Conditions", "नियम व शर्तें",
-     "By using the platform you agree to these terms. You keep the rights to what you post and give us "
+     "By using the platform you agree to these terms. You keep the rights to what you post and "
+     "give us "
      "the right to show it on the platform."},
     {"privacy", "Privacy Policy", "गोपनीयता नीति",
-     "We keep only what the service needs: your account, what you post and what you choose to save. "
+     "We keep only what the service needs: your account, what you post and what you choose to "
+     "save. "
      "We never sell your data. You can ask for a copy or for its deletion at any time."},
     {"grievance", "Grievance Officer", "शिकायत अधिकारी",
-     "Grievance Officer: Smt. Kavita Rao, TAMBIR Digital, Pune 411001, India. Email: grievance@tambir.in. "
+     "Grievance Officer: Smt. Kavita Rao, TAMBIR Digital, Pune 411001, India. Email: "
+     "grievance@tambir.in. "
      "We acknowledge complaints within 24 hours and resolve them within 15 days."},
 };
 
@@ -128,17 +139,19 @@ struct PlatformState
 
 PlatformState platformState(const ServerContext &context, const User &user)
 {
-    const auto row = context.db().one(
-        QStringLiteral("SELECT version, accepted_at FROM legal_acceptances WHERE user_id = ? AND kind = 'platform' "
-                       "ORDER BY id DESC LIMIT 1"),
-        {user.id});
+    const auto row =
+        context.db().one(QStringLiteral("SELECT version, accepted_at FROM legal_acceptances WHERE "
+                                        "user_id = ? AND kind = 'platform' "
+                                        "ORDER BY id DESC LIMIT 1"),
+                         {user.id});
     if (!row) {
         return {false, QStringLiteral("first")};
     }
     if (row->value(QStringLiteral("version")).toInt() < kRulesVersion) {
         return {false, QStringLiteral("changed")};
     }
-    const QDateTime at = QDateTime::fromString(row->value(QStringLiteral("accepted_at")).toString(), Qt::ISODate);
+    const QDateTime at =
+        QDateTime::fromString(row->value(QStringLiteral("accepted_at")).toString(), Qt::ISODate);
     if (!at.isValid() || at.daysTo(QDateTime::currentDateTimeUtc()) >= kReminderDays) {
         return {false, QStringLiteral("reminder")};
     }
@@ -147,7 +160,9 @@ PlatformState platformState(const ServerContext &context, const User &user)
 
 int socialVersion(const ServerContext &context, const User &user)
 {
-    return context.db().scalar(QStringLiteral("SELECT rules_version FROM users WHERE id = ?"), {user.id}).toInt();
+    return context.db()
+        .scalar(QStringLiteral("SELECT rules_version FROM users WHERE id = ?"), {user.id})
+        .toInt();
 }
 
 Json statusJson(const ServerContext &context, const std::optional<User> &user, const QString &lang)
@@ -181,7 +196,8 @@ Json statusJson(const ServerContext &context, const std::optional<User> &user, c
     }
     Json reasons = Json::array();
     for (const Reason &reason : kReasons) {
-        reasons.push_back(Json{{"key", reason.key}, {"label", isHindi(lang) ? reason.hi : reason.en}});
+        reasons.push_back(
+            Json{{"key", reason.key}, {"label", isHindi(lang) ? reason.hi : reason.en}});
     }
     return Json{{"lang", isHindi(lang) ? "hi" : "en"},
                 {"signed_in", user.has_value()},
@@ -196,15 +212,19 @@ Response accept(ServerContext &context, const Request &request, const User &user
     const Json body = request.json();
     const QString kind = videos::coerce::str(videos::coerce::member(body, "kind"));
     if (kind != QLatin1String("platform") && kind != QLatin1String("social")) {
-        return Response::error(400, QStringLiteral("Unknown kind of rules."), QStringLiteral("bad_kind"));
+        return Response::error(400, QStringLiteral("Unknown kind of rules."),
+                               QStringLiteral("bad_kind"));
     }
     QString lang = videos::coerce::str(videos::coerce::member(body, "lang")).left(8);
     context.db().transaction([&] {
-        context.db().run(QStringLiteral("INSERT INTO legal_acceptances (user_id, kind, version, lang, accepted_at) "
-                                        "VALUES (?, ?, ?, ?, ?)"),
-                         {user.id, kind, kRulesVersion, lang, nowText()});
+        context.db().run(
+            QStringLiteral(
+                "INSERT INTO legal_acceptances (user_id, kind, version, lang, accepted_at) "
+                "VALUES (?, ?, ?, ?, ?)"),
+            {user.id, kind, kRulesVersion, lang, nowText()});
         if (kind == QLatin1String("social")) {
-            context.db().run(QStringLiteral("UPDATE users SET rules_version = ? WHERE id = ?"), {kRulesVersion, user.id});
+            context.db().run(QStringLiteral("UPDATE users SET rules_version = ? WHERE id = ?"),
+                             {kRulesVersion, user.id});
         }
     });
     return Response::json(Json{{"ok", true}, {"kind", utf8(kind)}, {"version", kRulesVersion}});
@@ -223,8 +243,9 @@ bool isReasonKey(const QString &key)
 // The reported item's owner, or none when it does not exist.
 std::optional<qint64> targetOwner(const ServerContext &context, const QString &kind, qint64 id)
 {
-    const QString sql = kind == QLatin1String("video") ? QStringLiteral("SELECT owner_id FROM videos WHERE id = ?")
-                                                        : QStringLiteral("SELECT user_id FROM comments WHERE id = ?");
+    const QString sql = kind == QLatin1String("video")
+                            ? QStringLiteral("SELECT owner_id FROM videos WHERE id = ?")
+                            : QStringLiteral("SELECT user_id FROM comments WHERE id = ?");
     const QVariant owner = context.db().scalar(sql, {id});
     return owner.isValid() ? std::optional<qint64>(owner.toLongLong()) : std::nullopt;
 }
@@ -251,48 +272,61 @@ Response report(ServerContext &context, const Request &request, const User &user
     const Json body = request.json();
     const QString kind = videos::coerce::str(videos::coerce::member(body, "kind"));
     if (kind != QLatin1String("video") && kind != QLatin1String("video_comment")) {
-        return Response::error(400, QStringLiteral("Choose a video or a comment to report."), QStringLiteral("bad_kind"));
+        return Response::error(400, QStringLiteral("Choose a video or a comment to report."),
+                               QStringLiteral("bad_kind"));
     }
     const Json &target = videos::coerce::member(body, "target_id");
     if (!target.is_number_integer() || target.get<qint64>() <= 0) {
-        return Response::error(400, QStringLiteral("Choose a video or a comment to report."), QStringLiteral("bad_target"));
+        return Response::error(400, QStringLiteral("Choose a video or a comment to report."),
+                               QStringLiteral("bad_target"));
     }
     const QString reason = videos::coerce::str(videos::coerce::member(body, "reason"));
     if (!isReasonKey(reason)) {
-        return Response::error(400, QStringLiteral("Please choose a reason."), QStringLiteral("bad_reason"));
+        return Response::error(400, QStringLiteral("Please choose a reason."),
+                               QStringLiteral("bad_reason"));
     }
     const auto note = optionalText(body, "note", kMaxNote);
     if (!note) {
-        return Response::error(400, QStringLiteral("The note is too long."), QStringLiteral("bad_note"));
+        return Response::error(400, QStringLiteral("The note is too long."),
+                               QStringLiteral("bad_note"));
     }
     const auto src = optionalText(body, "src", kMaxShortText);
     const auto owner = optionalText(body, "owner", kMaxShortText);
     if (!src || !owner) {
-        return Response::error(400, QStringLiteral("The report is not valid."), QStringLiteral("bad_report"));
+        return Response::error(400, QStringLiteral("The report is not valid."),
+                               QStringLiteral("bad_report"));
     }
     const qint64 targetId = target.get<qint64>();
     const auto reported = targetOwner(context, kind, targetId);
     if (!reported) {
-        return Response::error(404, kind == QLatin1String("video") ? QStringLiteral("This video no longer exists.")
-                                                                   : QStringLiteral("This comment no longer exists."),
+        return Response::error(404,
+                               kind == QLatin1String("video")
+                                   ? QStringLiteral("This video no longer exists.")
+                                   : QStringLiteral("This comment no longer exists."),
                                QStringLiteral("not_found"));
     }
     if (*reported == user.id) {
-        return Response::error(400, QStringLiteral("You cannot report your own posts."), QStringLiteral("own_content"));
+        return Response::error(400, QStringLiteral("You cannot report your own posts."),
+                               QStringLiteral("own_content"));
     }
     // One open report per person and item: a second one replaces the first.
     context.db().run(
-        QStringLiteral("INSERT INTO legal_reports (reporter_id, kind, target_id, src, owner, reported_user_id, reason, "
-                       "note, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'open', ?) "
-                       "ON CONFLICT (reporter_id, kind, target_id) DO UPDATE SET src = excluded.src, "
-                       "owner = excluded.owner, reason = excluded.reason, note = excluded.note, status = 'open', "
-                       "created_at = excluded.created_at"),
+        QStringLiteral(
+            "INSERT INTO legal_reports (reporter_id, kind, target_id, src, owner, "
+            "reported_user_id, reason, "
+            "note, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'open', ?) "
+            "ON CONFLICT (reporter_id, kind, target_id) DO UPDATE SET src = excluded.src, "
+            "owner = excluded.owner, reason = excluded.reason, note = excluded.note, status = "
+            "'open', "
+            "created_at = excluded.created_at"),
         {user.id, kind, targetId, *src, *owner, *reported, reason, *note, nowText()});
-    const qint64 id = context.db()
-                          .scalar(QStringLiteral("SELECT id FROM legal_reports WHERE reporter_id = ? AND kind = ? "
-                                                 "AND target_id = ?"),
-                                  {user.id, kind, targetId})
-                          .toLongLong();
+    const qint64 id =
+        context.db()
+            .scalar(
+                QStringLiteral("SELECT id FROM legal_reports WHERE reporter_id = ? AND kind = ? "
+                               "AND target_id = ?"),
+                {user.id, kind, targetId})
+            .toLongLong();
     qCInfo(lcLegal) << "report" << id << "on" << kind << targetId << "for" << reason;
     return Response::json(Json{{"ok", true}, {"report_id", id}});
 }
@@ -302,12 +336,14 @@ Response pageHtml(const LegalPage &page, const QString &lang)
     const bool hindi = isHindi(lang);
     const RuleTexts &texts = rulesFor(lang);
     const QString title = QString::fromUtf8(hindi ? page.hi : page.en);
-    QString html = QStringLiteral("<!doctype html><html lang=\"%1\"><head><meta charset=\"utf-8\">"
-                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                                  "<title>%2</title></head><body style=\"font-family:sans-serif;max-width:46em;"
-                                  "margin:2em auto;padding:0 1em;line-height:1.5\"><h1>%2</h1><p>%3</p>")
-                       .arg(hindi ? QStringLiteral("hi") : QStringLiteral("en"), title.toHtmlEscaped(),
-                            QString::fromUtf8(page.body).toHtmlEscaped());
+    QString html =
+        QStringLiteral(
+            "<!doctype html><html lang=\"%1\"><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+            "<title>%2</title></head><body style=\"font-family:sans-serif;max-width:46em;"
+            "margin:2em auto;padding:0 1em;line-height:1.5\"><h1>%2</h1><p>%3</p>")
+            .arg(hindi ? QStringLiteral("hi") : QStringLiteral("en"), title.toHtmlEscaped(),
+                 QString::fromUtf8(page.body).toHtmlEscaped());
     if (qstrcmp(page.segment, "guidelines") == 0 || qstrcmp(page.segment, "terms") == 0) {
         html += QStringLiteral("<ol>");
         for (const char *point : texts.platformPoints) {
@@ -324,12 +360,14 @@ Response pageHtml(const LegalPage &page, const QString &lang)
 
 void createTables(Database &db)
 {
+    db.ensureTable(QStringLiteral("CREATE TABLE IF NOT EXISTS legal_acceptances (id INTEGER "
+                                  "PRIMARY KEY, user_id INTEGER NOT NULL "
+                                  "REFERENCES users(id) ON DELETE CASCADE, kind TEXT NOT NULL, "
+                                  "version INTEGER NOT NULL, lang TEXT NOT NULL, "
+                                  "accepted_at TEXT NOT NULL)"));
     db.ensureTable(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS legal_acceptances (id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL "
-        "REFERENCES users(id) ON DELETE CASCADE, kind TEXT NOT NULL, version INTEGER NOT NULL, lang TEXT NOT NULL, "
-        "accepted_at TEXT NOT NULL)"));
-    db.ensureTable(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS legal_reports (id INTEGER PRIMARY KEY, reporter_id INTEGER NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS legal_reports (id INTEGER PRIMARY KEY, reporter_id INTEGER NOT "
+        "NULL, "
         "kind TEXT NOT NULL, target_id INTEGER NOT NULL, src TEXT NOT NULL, owner TEXT NOT NULL, "
         "reported_user_id INTEGER, reason TEXT NOT NULL, note TEXT NOT NULL, status TEXT NOT NULL, "
         "created_at TEXT NOT NULL, UNIQUE (reporter_id, kind, target_id))"));
@@ -339,13 +377,16 @@ void createTables(Database &db)
 // among them, not "other") have accepted both sets of rules.
 void seedAcceptances(ServerContext &context)
 {
-    if (context.db().scalar(QStringLiteral("SELECT COUNT(*) FROM legal_acceptances")).toLongLong() > 0) {
+    if (context.db().scalar(QStringLiteral("SELECT COUNT(*) FROM legal_acceptances")).toLongLong() >
+        0) {
         return;
     }
     for (const char *kind : {"platform", "social"}) {
-        context.db().run(QStringLiteral("INSERT INTO legal_acceptances (user_id, kind, version, lang, accepted_at) "
-                                        "SELECT id, ?, rules_version, 'en', ? FROM users WHERE rules_version >= ?"),
-                         {QString::fromLatin1(kind), nowText(), kRulesVersion});
+        context.db().run(
+            QStringLiteral(
+                "INSERT INTO legal_acceptances (user_id, kind, version, lang, accepted_at) "
+                "SELECT id, ?, rules_version, 'en', ? FROM users WHERE rules_version >= ?"),
+            {QString::fromLatin1(kind), nowText(), kRulesVersion});
     }
 }
 
@@ -358,7 +399,8 @@ bool hasAcceptedRules(const ServerContext &context, const User &user)
 
 Response rulesRefusal()
 {
-    return Response::error(403, QStringLiteral("Please accept the community rules first."), QStringLiteral("accept_rules"));
+    return Response::error(403, QStringLiteral("Please accept the community rules first."),
+                           QStringLiteral("accept_rules"));
 }
 
 void registerLegalRoutes(Router &router, ServerContext &context)
@@ -366,17 +408,21 @@ void registerLegalRoutes(Router &router, ServerContext &context)
     createTables(context.db());
     seedAcceptances(context);
 
-    router.add("GET", QStringLiteral("/legal/api/status"), [&context](const Request &request, const Params &) {
-        return Response::json(statusJson(context, context.currentUser(request), request.queryValue(QStringLiteral("lang"))));
-    });
-    router.add("POST", QStringLiteral("/legal/api/accept"),
-               signedIn(context, [&context](const Request &request, const Params &, const User &user) {
-                   return accept(context, request, user);
-               }));
-    router.add("POST", QStringLiteral("/legal/api/report"),
-               signedIn(context, [&context](const Request &request, const Params &, const User &user) {
-                   return report(context, request, user);
-               }));
+    router.add("GET", QStringLiteral("/legal/api/status"),
+               [&context](const Request &request, const Params &) {
+                   return Response::json(statusJson(context, context.currentUser(request),
+                                                    request.queryValue(QStringLiteral("lang"))));
+               });
+    router.add(
+        "POST", QStringLiteral("/legal/api/accept"),
+        signedIn(context, [&context](const Request &request, const Params &, const User &user) {
+            return accept(context, request, user);
+        }));
+    router.add(
+        "POST", QStringLiteral("/legal/api/report"),
+        signedIn(context, [&context](const Request &request, const Params &, const User &user) {
+            return report(context, request, user);
+        }));
     for (const LegalPage &page : kPages) {
         router.add("GET", QStringLiteral("/legal/") + QLatin1String(page.segment),
                    [&page](const Request &request, const Params &) {

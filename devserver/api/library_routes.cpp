@@ -1,5 +1,5 @@
-#include "api/coerce.h"
 #include "api/catalogue.h"
+#include "api/coerce.h"
 #include "api/routes.h"
 #include "api/video_queries.h"
 
@@ -20,15 +20,19 @@ public:
         const QString tab = request.queryValue(QStringLiteral("tab"));
         QList<QVariantMap> rows;
         if (tab == QLatin1String("history")) {
-            rows = m_context.db().all(videoCardSelect() + QStringLiteral(", history h WHERE h.video_id = v.id AND h.user_id = ? "
-                                                                         "ORDER BY h.watched_at DESC LIMIT 100"),
-                                      {user.id});
+            rows = m_context.db().all(
+                videoCardSelect() +
+                    QStringLiteral(", history h WHERE h.video_id = v.id AND h.user_id = ? "
+                                   "ORDER BY h.watched_at DESC LIMIT 100"),
+                {user.id});
         } else if (tab == QLatin1String("watchlater")) {
             rows = listRows(m_q.watchLaterId(user.id));
         } else if (tab == QLatin1String("liked")) {
-            rows = m_context.db().all(videoCardSelect() + QStringLiteral(", likes l WHERE l.video_id = v.id AND l.user_id = ? "
-                                                                         "ORDER BY v.created_at DESC LIMIT 100"),
-                                      {user.id});
+            rows = m_context.db().all(
+                videoCardSelect() +
+                    QStringLiteral(", likes l WHERE l.video_id = v.id AND l.user_id = ? "
+                                   "ORDER BY v.created_at DESC LIMIT 100"),
+                {user.id});
         } else {
             return Response::error(400, QStringLiteral("Unknown tab."));
         }
@@ -37,9 +41,11 @@ public:
 
     QList<QVariantMap> listRows(qint64 playlistId) const
     {
-        return m_context.db().all(videoCardSelect() + QStringLiteral(", playlist_items i WHERE i.video_id = v.id AND i.playlist_id = ? "
-                                                                     "ORDER BY i.position"),
-                                  {playlistId});
+        return m_context.db().all(
+            videoCardSelect() +
+                QStringLiteral(", playlist_items i WHERE i.video_id = v.id AND i.playlist_id = ? "
+                               "ORDER BY i.position"),
+            {playlistId});
     }
 
     Json playlistJson(const QVariantMap &row, std::optional<qint64> video = std::nullopt) const
@@ -51,7 +57,9 @@ public:
                   {"name", utf8(row.value(QStringLiteral("name")).toString())},
                   {"description", utf8(row.value(QStringLiteral("description")).toString())},
                   {"visibility", utf8(row.value(QStringLiteral("visibility")).toString())},
-                  {"thumb", items.isEmpty() ? std::string() : utf8(items.first().value(QStringLiteral("thumb")).toString())},
+                  {"thumb", items.isEmpty()
+                                ? std::string()
+                                : utf8(items.first().value(QStringLiteral("thumb")).toString())},
                   {"is_watch_later", row.value(QStringLiteral("is_watch_later")).toInt() != 0}};
         if (video) {
             json["has_video"] = m_q.inPlaylist(id, *video);
@@ -67,8 +75,10 @@ public:
             video = v.toLongLong();
         }
         Json items = Json::array();
-        for (const QVariantMap &row : m_context.db().all(
-                 QStringLiteral("SELECT * FROM playlists WHERE owner_id = ? ORDER BY is_watch_later DESC, created_at, id"), {user.id})) {
+        for (const QVariantMap &row :
+             m_context.db().all(QStringLiteral("SELECT * FROM playlists WHERE owner_id = ? ORDER "
+                                               "BY is_watch_later DESC, created_at, id"),
+                                {user.id})) {
             items.push_back(playlistJson(row, video));
         }
         return Response::json(Json{{"items", items}});
@@ -77,13 +87,15 @@ public:
     // The playlist when the viewer may see it (their own, or a public or unlisted one).
     std::optional<QVariantMap> readable(qint64 id, const User &user) const
     {
-        return m_context.db().one(QStringLiteral("SELECT * FROM playlists WHERE id = ? AND (owner_id = ? OR visibility != 'private')"),
+        return m_context.db().one(QStringLiteral("SELECT * FROM playlists WHERE id = ? AND "
+                                                 "(owner_id = ? OR visibility != 'private')"),
                                   {id, user.id});
     }
 
     std::optional<QVariantMap> owned(qint64 id, const User &user) const
     {
-        return m_context.db().one(QStringLiteral("SELECT * FROM playlists WHERE id = ? AND owner_id = ?"), {id, user.id});
+        return m_context.db().one(
+            QStringLiteral("SELECT * FROM playlists WHERE id = ? AND owner_id = ?"), {id, user.id});
     }
 
     Response playlist(qint64 id, const User &user) const
@@ -92,7 +104,9 @@ public:
         if (!row) {
             return Response::error(404, QStringLiteral("This playlist is not available."));
         }
-        return Response::json(Json{{"playlist", playlistJson(*row)}, {"items", m_q.cards(listRows(id), user)}, {"has_more", false}});
+        return Response::json(Json{{"playlist", playlistJson(*row)},
+                                   {"items", m_q.cards(listRows(id), user)},
+                                   {"has_more", false}});
     }
 
     // Name and visibility from a body; an error text when they are not acceptable.
@@ -124,7 +138,8 @@ public:
         const QString name = str(member(body, "name")).trimmed();
         const QString visibility = str(member(body, "visibility"));
         const qint64 id = m_context.db().run(
-            QStringLiteral("INSERT INTO playlists (owner_id, name, description, visibility, created_at) VALUES (?,?,?,?,?)"),
+            QStringLiteral("INSERT INTO playlists (owner_id, name, description, visibility, "
+                           "created_at) VALUES (?,?,?,?,?)"),
             {user.id, name, str(member(body, "description")).trimmed(), visibility, nowText()});
         if (const Json &video = member(body, "video_id"); !video.is_null()) {
             const qint64 videoId = videos::coerce::integer(video);
@@ -147,8 +162,10 @@ public:
         }
         const QString name = str(member(body, "name")).trimmed();
         const QString visibility = str(member(body, "visibility"));
-        m_context.db().run(QStringLiteral("UPDATE playlists SET name = ?, description = ?, visibility = ? WHERE id = ?"),
-                           {name, str(member(body, "description")).trimmed(), visibility, id});
+        m_context.db().run(
+            QStringLiteral(
+                "UPDATE playlists SET name = ?, description = ?, visibility = ? WHERE id = ?"),
+            {name, str(member(body, "description")).trimmed(), visibility, id});
         return Response::json(Json{{"playlist", playlistJson(*owned(id, user))}});
     }
 
@@ -158,7 +175,8 @@ public:
         if (!row || row->value(QStringLiteral("is_watch_later")).toInt()) {
             return Response::error(404, QStringLiteral("This playlist is not available."));
         }
-        m_context.db().run(QStringLiteral("DELETE FROM playlist_items WHERE playlist_id = ?"), {id});
+        m_context.db().run(QStringLiteral("DELETE FROM playlist_items WHERE playlist_id = ?"),
+                           {id});
         m_context.db().run(QStringLiteral("DELETE FROM playlists WHERE id = ?"), {id});
         return Response::json(Json{{"ok", true}});
     }
@@ -189,7 +207,9 @@ public:
     {
         QList<qint64> order;
         for (const QVariantMap &row : m_context.db().all(
-                 QStringLiteral("SELECT video_id FROM playlist_items WHERE playlist_id = ? ORDER BY position"), {playlistId})) {
+                 QStringLiteral(
+                     "SELECT video_id FROM playlist_items WHERE playlist_id = ? ORDER BY position"),
+                 {playlistId})) {
             order << row.value(QStringLiteral("video_id")).toLongLong();
         }
         const qsizetype at = order.indexOf(videoId);
@@ -199,7 +219,8 @@ public:
         order.swapItemsAt(at, at + step);
         m_context.db().transaction([&] {
             for (qsizetype i = 0; i < order.size(); ++i) {
-                m_context.db().run(QStringLiteral("UPDATE playlist_items SET position = ? WHERE playlist_id = ? AND video_id = ?"),
+                m_context.db().run(QStringLiteral("UPDATE playlist_items SET position = ? WHERE "
+                                                  "playlist_id = ? AND video_id = ?"),
                                    {i, playlistId, order[i]});
             }
         });
@@ -215,24 +236,39 @@ private:
 void registerLibraryRoutes(Router &router, ServerContext &context)
 {
     auto routes = std::make_shared<LibraryRoutes>(context);
-    const auto add = [&router, &context, routes](const QByteArray &method, const QString &path, auto handler) {
-        router.add(method, path, signedIn(context, [routes, handler](const Request &r, const Params &p, const User &u) {
-                       return handler(*routes, r, p, u);
-                   }));
+    const auto add = [&router, &context, routes](const QByteArray &method, const QString &path,
+                                                 auto handler) {
+        router.add(
+            method, path,
+            signedIn(context, [routes, handler](const Request &r, const Params &p, const User &u) {
+                return handler(*routes, r, p, u);
+            }));
     };
     const auto listId = [](const Params &p) { return idParam(p, "id"); };
     add("GET", QStringLiteral("/api/v1/videos/library"),
-        [](const LibraryRoutes &l, const Request &r, const Params &, const User &u) { return l.library(r, u); });
+        [](const LibraryRoutes &l, const Request &r, const Params &, const User &u) {
+            return l.library(r, u);
+        });
     add("GET", QStringLiteral("/api/v1/videos/playlists"),
-        [](const LibraryRoutes &l, const Request &r, const Params &, const User &u) { return l.playlists(r, u); });
+        [](const LibraryRoutes &l, const Request &r, const Params &, const User &u) {
+            return l.playlists(r, u);
+        });
     add("POST", QStringLiteral("/api/v1/videos/playlists"),
-        [](const LibraryRoutes &l, const Request &r, const Params &, const User &u) { return l.create(r, u); });
+        [](const LibraryRoutes &l, const Request &r, const Params &, const User &u) {
+            return l.create(r, u);
+        });
     add("GET", QStringLiteral("/api/v1/videos/playlist/{id}"),
-        [listId](const LibraryRoutes &l, const Request &, const Params &p, const User &u) { return l.playlist(listId(p), u); });
+        [listId](const LibraryRoutes &l, const Request &, const Params &p, const User &u) {
+            return l.playlist(listId(p), u);
+        });
     add("POST", QStringLiteral("/api/v1/videos/playlist/{id}/edit"),
-        [listId](const LibraryRoutes &l, const Request &r, const Params &p, const User &u) { return l.edit(r, listId(p), u); });
+        [listId](const LibraryRoutes &l, const Request &r, const Params &p, const User &u) {
+            return l.edit(r, listId(p), u);
+        });
     add("POST", QStringLiteral("/api/v1/videos/playlist/{id}/delete"),
-        [listId](const LibraryRoutes &l, const Request &, const Params &p, const User &u) { return l.remove(listId(p), u); });
+        [listId](const LibraryRoutes &l, const Request &, const Params &p, const User &u) {
+            return l.remove(listId(p), u);
+        });
     add("POST", QStringLiteral("/api/v1/videos/playlist/{id}/{action}"),
         [listId](const LibraryRoutes &l, const Request &r, const Params &p, const User &u) {
             return l.item(r, listId(p), p.value(QStringLiteral("action")), u);

@@ -49,11 +49,12 @@ int demoIntervalMs()
 QList<qint64> chatters(const ServerContext &context, qint64 videoId)
 {
     QList<qint64> ids;
-    const auto rows = context.db().all(
-        QStringLiteral("SELECT u.id FROM users u JOIN videos v ON v.id = ? "
-                       "WHERE u.id <> v.owner_id OR NOT EXISTS (SELECT 1 FROM users o WHERE o.id <> v.owner_id) "
-                       "ORDER BY u.id DESC LIMIT ?"),
-        {videoId, kChatters});
+    const auto rows =
+        context.db().all(QStringLiteral("SELECT u.id FROM users u JOIN videos v ON v.id = ? "
+                                        "WHERE u.id <> v.owner_id OR NOT EXISTS (SELECT 1 FROM "
+                                        "users o WHERE o.id <> v.owner_id) "
+                                        "ORDER BY u.id DESC LIMIT ?"),
+                         {videoId, kChatters});
     for (const QVariantMap &row : rows) {
         ids.append(row.value(QStringLiteral("id")).toLongLong());
     }
@@ -66,12 +67,15 @@ void addDemoLine(ServerContext &context, qint64 videoId, const QString &createdA
     if (people.isEmpty()) {
         return;
     }
-    const qint64 said = context.db()
-                            .scalar(QStringLiteral("SELECT COUNT(*) FROM live_chat WHERE video_id = ?"), {videoId})
-                            .toLongLong();
+    const qint64 said =
+        context.db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM live_chat WHERE video_id = ?"), {videoId})
+            .toLongLong();
     const qint64 commentId = context.db().run(
-        QStringLiteral("INSERT INTO comments (video_id, user_id, text, created_at) VALUES (?, ?, ?, ?)"),
-        {videoId, people.at(said % people.size()), demoTexts().at(said % demoTexts().size()), createdAt});
+        QStringLiteral(
+            "INSERT INTO comments (video_id, user_id, text, created_at) VALUES (?, ?, ?, ?)"),
+        {videoId, people.at(said % people.size()), demoTexts().at(said % demoTexts().size()),
+         createdAt});
     if (commentId > 0) {
         addLiveChatLine(context, videoId, commentId);
     }
@@ -84,17 +88,20 @@ void seedDemoStreams(ServerContext &context)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QVariantMap &row : live) {
         const qint64 videoId = row.value(QStringLiteral("id")).toLongLong();
-        context.db().run(QStringLiteral("INSERT OR IGNORE INTO live_demo (video_id) VALUES (?)"), {videoId});
+        context.db().run(QStringLiteral("INSERT OR IGNORE INTO live_demo (video_id) VALUES (?)"),
+                         {videoId});
         for (int i = 0; i < kSeededLines; ++i) {
-            addDemoLine(context, videoId, now.addSecs(-60 * (kSeededLines - i)).toString(Qt::ISODate));
+            addDemoLine(context, videoId,
+                        now.addSecs(-60 * (kSeededLines - i)).toString(Qt::ISODate));
         }
     }
 }
 
 void addDemoLines(ServerContext &context)
 {
-    const auto live = context.db().all(QStringLiteral(
-        "SELECT d.video_id FROM live_demo d JOIN videos v ON v.id = d.video_id WHERE v.is_live = 1"));
+    const auto live =
+        context.db().all(QStringLiteral("SELECT d.video_id FROM live_demo d JOIN videos v ON v.id "
+                                        "= d.video_id WHERE v.is_live = 1"));
     for (const QVariantMap &row : live) {
         addDemoLine(context, row.value(QStringLiteral("video_id")).toLongLong(), nowText());
     }
@@ -104,37 +111,44 @@ void addDemoLines(ServerContext &context)
 
 bool createLiveChatTables(ServerContext &context)
 {
-    const bool existed = context.db()
-                             .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                                                    "AND name = 'live_demo'"))
-                             .toLongLong() > 0;
+    const bool existed =
+        context.db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                   "AND name = 'live_demo'"))
+            .toLongLong() > 0;
     context.db().ensureTable(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS live_chat (comment_id INTEGER PRIMARY KEY REFERENCES comments(id) "
+        "CREATE TABLE IF NOT EXISTS live_chat (comment_id INTEGER PRIMARY KEY REFERENCES "
+        "comments(id) "
         "ON DELETE CASCADE, video_id INTEGER NOT NULL REFERENCES videos(id) ON DELETE CASCADE)"));
-    context.db().ensureTable(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS live_demo (video_id INTEGER PRIMARY KEY REFERENCES videos(id) ON DELETE CASCADE)"));
+    context.db().ensureTable(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS live_demo (video_id INTEGER PRIMARY KEY "
+                       "REFERENCES videos(id) ON DELETE CASCADE)"));
     return !existed;
 }
 
 void addLiveChatLine(ServerContext &context, qint64 videoId, qint64 commentId)
 {
     // Only a top-level comment of that very stream, while it is live, becomes one of its lines.
-    context.db().run(QStringLiteral("INSERT OR IGNORE INTO live_chat (comment_id, video_id) "
-                                    "SELECT c.id, c.video_id FROM comments c JOIN videos v ON v.id = c.video_id "
-                                    "WHERE c.id = ? AND c.video_id = ? AND c.parent_id IS NULL "
-                                    "AND v.embed = 'native' AND v.is_live = 1"),
-                     {commentId, videoId});
+    context.db().run(
+        QStringLiteral("INSERT OR IGNORE INTO live_chat (comment_id, video_id) "
+                       "SELECT c.id, c.video_id FROM comments c JOIN videos v ON v.id = c.video_id "
+                       "WHERE c.id = ? AND c.video_id = ? AND c.parent_id IS NULL "
+                       "AND v.embed = 'native' AND v.is_live = 1"),
+        {commentId, videoId});
 }
 
 QList<LiveChatLine> liveChatAfter(const ServerContext &context, qint64 videoId, qint64 after)
 {
-    const auto rows = context.db().all(
-        QStringLiteral("SELECT c.id, u.display_name, c.text FROM live_chat l JOIN comments c ON c.id = l.comment_id "
-                       "JOIN users u ON u.id = c.user_id WHERE l.video_id = ? AND c.id > ? ORDER BY c.id LIMIT ?"),
-        {videoId, after, kBatchLimit});
+    const auto rows =
+        context.db().all(QStringLiteral("SELECT c.id, u.display_name, c.text FROM live_chat l JOIN "
+                                        "comments c ON c.id = l.comment_id "
+                                        "JOIN users u ON u.id = c.user_id WHERE l.video_id = ? AND "
+                                        "c.id > ? ORDER BY c.id LIMIT ?"),
+                         {videoId, after, kBatchLimit});
     QList<LiveChatLine> lines;
     for (const QVariantMap &row : rows) {
-        lines.append({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("display_name")).toString(),
+        lines.append({row.value(QStringLiteral("id")).toLongLong(),
+                      row.value(QStringLiteral("display_name")).toString(),
                       row.value(QStringLiteral("text")).toString()});
     }
     return lines;

@@ -12,7 +12,8 @@ constexpr qint64 kTicketLifetimeSeconds = 300;
 
 QString secretHash(const QString &secret)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 void dropExpired(ServerContext &context)
@@ -26,7 +27,8 @@ void dropExpired(ServerContext &context)
 void createLiveTicketTable(ServerContext &context)
 {
     context.db().ensureTable(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS live_tickets (secret_hash TEXT PRIMARY KEY, video_id INTEGER NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS live_tickets (secret_hash TEXT PRIMARY KEY, video_id INTEGER "
+        "NOT NULL, "
         "user_id INTEGER NOT NULL, role TEXT NOT NULL, issued_at INTEGER NOT NULL)"));
 }
 
@@ -36,12 +38,13 @@ QString issueLiveTicket(ServerContext &context, const LiveTicketGrant &grant)
     quint64 words[4];
     QRandomGenerator::system()->fillRange(words);
     const QString secret = QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char *>(words), sizeof words).toBase64(QByteArray::Base64UrlEncoding |
-                                                                                 QByteArray::OmitTrailingEquals));
-    context.db().run(QStringLiteral("INSERT INTO live_tickets (secret_hash, video_id, user_id, role, issued_at) "
-                                    "VALUES (?, ?, ?, ?, ?)"),
-                     {secretHash(secret), grant.videoId, grant.userId, grant.role,
-                      QDateTime::currentSecsSinceEpoch()});
+        QByteArray(reinterpret_cast<const char *>(words), sizeof words)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    context.db().run(
+        QStringLiteral("INSERT INTO live_tickets (secret_hash, video_id, user_id, role, issued_at) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {secretHash(secret), grant.videoId, grant.userId, grant.role,
+         QDateTime::currentSecsSinceEpoch()});
     return secret;
 }
 
@@ -53,7 +56,8 @@ std::optional<LiveTicketGrant> redeemLiveTicket(ServerContext &context, const QS
     dropExpired(context);
     const QString hash = secretHash(secret);
     const auto row = context.db().one(
-        QStringLiteral("SELECT video_id, user_id, role FROM live_tickets WHERE secret_hash = ?"), {hash});
+        QStringLiteral("SELECT video_id, user_id, role FROM live_tickets WHERE secret_hash = ?"),
+        {hash});
     if (!row) {
         return std::nullopt;
     }

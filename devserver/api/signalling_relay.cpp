@@ -31,7 +31,9 @@ void send(QWebSocket *socket, const Json &message)
 bool streamIsLive(const ServerContext &context, qint64 videoId)
 {
     return context.db()
-               .scalar(QStringLiteral("SELECT is_live FROM videos WHERE id = ? AND embed = 'native'"), {videoId})
+               .scalar(
+                   QStringLiteral("SELECT is_live FROM videos WHERE id = ? AND embed = 'native'"),
+                   {videoId})
                .toInt() == 1;
 }
 
@@ -58,16 +60,20 @@ void SignallingRelay::accept(QWebSocket *socket)
 {
     connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
     const QUrl url = socket->requestUrl();
-    const auto grant = url.path() == kSocketPath
-                           ? redeemLiveTicket(m_context, QUrlQuery(url).queryItemValue(kTicketKey, QUrl::FullyDecoded))
-                           : std::nullopt;
+    const auto grant =
+        url.path() == kSocketPath
+            ? redeemLiveTicket(m_context,
+                               QUrlQuery(url).queryItemValue(kTicketKey, QUrl::FullyDecoded))
+            : std::nullopt;
     if (!grant || !streamIsLive(m_context, grant->videoId)) {
         qCInfo(lcRelay) << "refused a signalling socket without a valid ticket";
-        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unknown or used ticket."));
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                      QStringLiteral("Unknown or used ticket."));
         return;
     }
     socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
-    const Peer peer{QStringLiteral("p%1").arg(m_nextPeer++), grant->videoId, grant->role == QLatin1String("host")};
+    const Peer peer{QStringLiteral("p%1").arg(m_nextPeer++), grant->videoId,
+                    grant->role == QLatin1String("host")};
     m_peers.insert(socket, peer);
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString &text) { receive(socket, text); });
@@ -129,7 +135,8 @@ void SignallingRelay::joinVideo(QWebSocket *socket)
         }
         send(socket, Json{{"type", "video-peers"}, {"peers", others}});
     }
-    broadcast(peer.videoId, Json{{"type", "video-join"}, {"peer_id", peer.id.toStdString()}}, socket);
+    broadcast(peer.videoId, Json{{"type", "video-join"}, {"peer_id", peer.id.toStdString()}},
+              socket);
 }
 
 void SignallingRelay::leaveVideo(QWebSocket *socket)
@@ -139,7 +146,8 @@ void SignallingRelay::leaveVideo(QWebSocket *socket)
         return;
     }
     peer.joined = false;
-    broadcast(peer.videoId, Json{{"type", "video-left"}, {"peer_id", peer.id.toStdString()}}, socket);
+    broadcast(peer.videoId, Json{{"type", "video-left"}, {"peer_id", peer.id.toStdString()}},
+              socket);
 }
 
 void SignallingRelay::leave(QWebSocket *socket)

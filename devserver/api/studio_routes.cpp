@@ -17,16 +17,22 @@ constexpr int kRecentComments = 8;
 // Of a seeded video's views, the share that fell in the last 30 days.
 constexpr double kRecentShare = 0.3;
 
-QString dayText(const QDate &day) { return day.toString(Qt::ISODate); }
+QString dayText(const QDate &day)
+{
+    return day.toString(Qt::ISODate);
+}
 // Times are stored in UTC, so days are counted in UTC too.
-QDate utcToday() { return QDateTime::currentDateTimeUtc().date(); }
+QDate utcToday()
+{
+    return QDateTime::currentDateTimeUtc().date();
+}
 
 // Daily views of the last month for the seeded videos, so a fresh studio has a chart to show.
 // The curve is fixed per video: weekly swings around a gentle rise.
 void seedViewDays(ServerContext &context)
 {
-    const auto videos =
-        context.db().all(QStringLiteral("SELECT id, views FROM videos WHERE is_live = 0 AND views > 0"));
+    const auto videos = context.db().all(
+        QStringLiteral("SELECT id, views FROM videos WHERE is_live = 0 AND views > 0"));
     const QDate today = utcToday();
     context.db().transaction([&] {
         for (const QVariantMap &row : videos) {
@@ -43,8 +49,10 @@ void seedViewDays(ServerContext &context)
             }
             for (int d = 0; d < kSparkDays; ++d) {
                 const qint64 n = qRound64(recent * weights[d] / sum);
-                context.db().run(QStringLiteral("INSERT OR IGNORE INTO view_days (video_id, day, n) VALUES (?, ?, ?)"),
-                                 {id, dayText(today.addDays(d - kSparkDays + 1)), n});
+                context.db().run(
+                    QStringLiteral(
+                        "INSERT OR IGNORE INTO view_days (video_id, day, n) VALUES (?, ?, ?)"),
+                    {id, dayText(today.addDays(d - kSparkDays + 1)), n});
             }
         }
     });
@@ -58,13 +66,25 @@ qint64 count(const ServerContext &context, const QString &sql, qint64 userId)
 Json stats(const ServerContext &context, qint64 userId)
 {
     return Json{
-        {"videos", count(context, QStringLiteral("SELECT COUNT(*) FROM videos WHERE owner_id = ?"), userId)},
-        {"views", count(context, QStringLiteral("SELECT COALESCE(SUM(views), 0) FROM videos WHERE owner_id = ?"), userId)},
-        {"likes", count(context, QStringLiteral("SELECT COUNT(*) FROM likes l JOIN videos v ON v.id = l.video_id "
-                                                "WHERE v.owner_id = ?"), userId)},
-        {"comments", count(context, QStringLiteral("SELECT COUNT(*) FROM comments c JOIN videos v ON v.id = c.video_id "
-                                                   "WHERE v.owner_id = ?"), userId)},
-        {"subs", count(context, QStringLiteral("SELECT COUNT(*) FROM subscriptions WHERE channel_id = ?"), userId)},
+        {"videos",
+         count(context, QStringLiteral("SELECT COUNT(*) FROM videos WHERE owner_id = ?"), userId)},
+        {"views",
+         count(context,
+               QStringLiteral("SELECT COALESCE(SUM(views), 0) FROM videos WHERE owner_id = ?"),
+               userId)},
+        {"likes",
+         count(context,
+               QStringLiteral("SELECT COUNT(*) FROM likes l JOIN videos v ON v.id = l.video_id "
+                              "WHERE v.owner_id = ?"),
+               userId)},
+        {"comments",
+         count(context,
+               QStringLiteral("SELECT COUNT(*) FROM comments c JOIN videos v ON v.id = c.video_id "
+                              "WHERE v.owner_id = ?"),
+               userId)},
+        {"subs",
+         count(context, QStringLiteral("SELECT COUNT(*) FROM subscriptions WHERE channel_id = ?"),
+               userId)},
     };
 }
 
@@ -74,17 +94,19 @@ Json spark(const ServerContext &context, qint64 userId, qint64 &total)
 {
     const QDate first = utcToday().addDays(1 - kSparkDays);
     const auto rows = context.db().all(
-        QStringLiteral("SELECT day, SUM(n) AS n FROM ("
-                       " SELECT d.day AS day, d.n AS n FROM view_days d JOIN videos v ON v.id = d.video_id"
-                       " WHERE v.owner_id = ? AND d.day >= ?"
-                       " UNION ALL"
-                       " SELECT substr(h.watched_at, 1, 10) AS day, 1 AS n FROM history h"
-                       " JOIN videos v ON v.id = h.video_id WHERE v.owner_id = ? AND h.watched_at >= ?"
-                       ") GROUP BY day"),
+        QStringLiteral(
+            "SELECT day, SUM(n) AS n FROM ("
+            " SELECT d.day AS day, d.n AS n FROM view_days d JOIN videos v ON v.id = d.video_id"
+            " WHERE v.owner_id = ? AND d.day >= ?"
+            " UNION ALL"
+            " SELECT substr(h.watched_at, 1, 10) AS day, 1 AS n FROM history h"
+            " JOIN videos v ON v.id = h.video_id WHERE v.owner_id = ? AND h.watched_at >= ?"
+            ") GROUP BY day"),
         {userId, dayText(first), userId, dayText(first)});
     QHash<QString, qint64> perDay;
     for (const QVariantMap &row : rows) {
-        perDay.insert(row.value(QStringLiteral("day")).toString(), row.value(QStringLiteral("n")).toLongLong());
+        perDay.insert(row.value(QStringLiteral("day")).toString(),
+                      row.value(QStringLiteral("n")).toLongLong());
     }
     Json days = Json::array();
     total = 0;
@@ -101,11 +123,13 @@ Json storage(const ServerContext &context, qint64 userId)
 {
     const QDir media(context.mediaDir());
     qint64 bytes = 0;
-    const auto files = context.db().all(
-        QStringLiteral("SELECT media_file FROM videos WHERE owner_id = ? AND media_file IS NOT NULL AND media_file <> ''"),
-        {userId});
+    const auto files =
+        context.db().all(QStringLiteral("SELECT media_file FROM videos WHERE owner_id = ? AND "
+                                        "media_file IS NOT NULL AND media_file <> ''"),
+                         {userId});
     for (const QVariantMap &row : files) {
-        bytes += QFileInfo(media.filePath(row.value(QStringLiteral("media_file")).toString())).size();
+        bytes +=
+            QFileInfo(media.filePath(row.value(QStringLiteral("media_file")).toString())).size();
     }
     const double usedMb = std::round(double(bytes) / (1024.0 * 1024.0) * 10) / 10;
     const double pct = std::round(usedMb / double(kQuotaMb) * 10000) / 100;
@@ -117,15 +141,19 @@ Json ownVideos(const ServerContext &context, qint64 userId)
 {
     QHash<qint64, qint64> comments;
     const auto counts = context.db().all(
-        QStringLiteral("SELECT c.video_id, COUNT(*) AS n FROM comments c JOIN videos v ON v.id = c.video_id "
-                       "WHERE v.owner_id = ? GROUP BY c.video_id"),
+        QStringLiteral(
+            "SELECT c.video_id, COUNT(*) AS n FROM comments c JOIN videos v ON v.id = c.video_id "
+            "WHERE v.owner_id = ? GROUP BY c.video_id"),
         {userId});
     for (const QVariantMap &row : counts) {
-        comments.insert(row.value(QStringLiteral("video_id")).toLongLong(), row.value(QStringLiteral("n")).toLongLong());
+        comments.insert(row.value(QStringLiteral("video_id")).toLongLong(),
+                        row.value(QStringLiteral("n")).toLongLong());
     }
     Json items = Json::array();
     const auto rows = context.db().all(
-        videoCardSelect() + QStringLiteral(" WHERE v.owner_id = ? ORDER BY v.created_at DESC, v.id DESC"), {userId});
+        videoCardSelect() +
+            QStringLiteral(" WHERE v.owner_id = ? ORDER BY v.created_at DESC, v.id DESC"),
+        {userId});
     for (const QVariantMap &row : rows) {
         Json card = videoCardJson(row);
         card["comments"] = comments.value(row.value(QStringLiteral("id")).toLongLong());
@@ -168,9 +196,10 @@ Response studio(const ServerContext &context, const User &user)
 
 void registerStudioRoutes(Router &router, ServerContext &context)
 {
-    context.db().ensureTable(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS view_days (video_id INTEGER NOT NULL REFERENCES videos(id) ON DELETE CASCADE, "
-        "day TEXT NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (video_id, day))"));
+    context.db().ensureTable(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS view_days (video_id INTEGER NOT NULL REFERENCES "
+                       "videos(id) ON DELETE CASCADE, "
+                       "day TEXT NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (video_id, day))"));
     if (context.db().scalar(QStringLiteral("SELECT COUNT(*) FROM view_days")).toLongLong() == 0) {
         seedViewDays(context);
     }

@@ -32,34 +32,54 @@ struct SuiteApp
 };
 
 const SuiteApp kApps[] = {
-    {"videos", "Videos", "🎬", "videos", "social", "Watch, upload and stream videos with family and friends.",
+    {"videos", "Videos", "🎬", "videos", "social",
+     "Watch, upload and stream videos with family and friends.",
      "परिवार और दोस्तों के साथ वीडियो देखें, डालें और लाइव करें।"},
-    {"hub", "TAMBIR Hub", "🏠", "hub", "general", "All TAMBIR apps and your shared profile in one place.",
+    {"hub", "TAMBIR Hub", "🏠", "hub", "general",
+     "All TAMBIR apps and your shared profile in one place.",
      "सभी TAMBIR ऐप और आपकी साझा प्रोफ़ाइल एक जगह।"},
     {"chat", "Chat", "💬", "chat", "social", "Private chats and groups with the people you know.",
      "अपने जान-पहचान वालों से निजी बातचीत और ग्रुप।"},
-    {"mail", "Mail", "✉️", "mail", "social", "Simple, safe email for the whole family.", "पूरे परिवार के लिए सरल, सुरक्षित ईमेल।"},
-    {"photos", "Photos", "🖼️", "photos", "social", "Keep and share your photo albums.", "अपने फ़ोटो एल्बम रखें और साझा करें।"},
-    {"spirit", "Spiritual Pages", "🪔", "spirit", "general", "Make a page for your temple, guru or satsang and share its link.",
+    {"mail", "Mail", "✉️", "mail", "social", "Simple, safe email for the whole family.",
+     "पूरे परिवार के लिए सरल, सुरक्षित ईमेल।"},
+    {"photos", "Photos", "🖼️", "photos", "social", "Keep and share your photo albums.",
+     "अपने फ़ोटो एल्बम रखें और साझा करें।"},
+    {"spirit", "Spiritual Pages", "🪔", "spirit", "general",
+     "Make a page for your temple, guru or satsang and share its link.",
      "अपने मंदिर, गुरु या सत्संग का पेज बनाएं और उसका लिंक साझा करें।"},
-    {"notes", "Notes", "📝", "notes", "general", "Quick notes and lists that sync everywhere.", "झटपट नोट्स और सूचियाँ, हर जगह एक जैसी।"},
-    {"panchang", "Panchang", "📅", "panchang", "general", "Daily tithi, festivals and reminders.", "रोज़ की तिथि, त्योहार और याद दिलाने वाले संदेश।"},
-    {"translate", "Translate", "🔤", "translate", "general", "Translate between Indian languages by voice or text.",
+    {"notes", "Notes", "📝", "notes", "general", "Quick notes and lists that sync everywhere.",
+     "झटपट नोट्स और सूचियाँ, हर जगह एक जैसी।"},
+    {"panchang", "Panchang", "📅", "panchang", "general", "Daily tithi, festivals and reminders.",
+     "रोज़ की तिथि, त्योहार और याद दिलाने वाले संदेश।"},
+    {"translate", "Translate", "🔤", "translate", "general",
+     "Translate between Indian languages by voice or text.",
      "बोलकर या लिखकर भारतीय भाषाओं में अनुवाद करें।"},
-    {"khata", "Udhar Khata", "📒", "khata", "business", "Keep track of credit given and taken, with reminders.",
+    {"khata", "Udhar Khata", "📒", "khata", "business",
+     "Keep track of credit given and taken, with reminders.",
      "दिया-लिया उधार याद दिलाने के साथ लिखें।"},
-    {"stock", "Stock", "📦", "stock", "business", "Know what is in your shop and what to reorder.", "दुकान में क्या है और क्या मंगाना है, जानें।"},
-    {"billing", "Billing", "🧾", "billing", "business", "Make bills and GST invoices in seconds.", "सेकंडों में बिल और GST चालान बनाएं।"},
-    {"books", "Books", "📚", "books", "business", "Simple accounts for small traders.", "छोटे व्यापारियों के लिए सरल हिसाब-किताब।"},
-    {"kundli", "Kundli", "🔯", "kundli", "occult", "Birth charts, dashas and matching for astrologers.",
+    {"stock", "Stock", "📦", "stock", "business", "Know what is in your shop and what to reorder.",
+     "दुकान में क्या है और क्या मंगाना है, जानें।"},
+    {"billing", "Billing", "🧾", "billing", "business", "Make bills and GST invoices in seconds.",
+     "सेकंडों में बिल और GST चालान बनाएं।"},
+    {"books", "Books", "📚", "books", "business", "Simple accounts for small traders.",
+     "छोटे व्यापारियों के लिए सरल हिसाब-किताब।"},
+    {"kundli", "Kundli", "🔯", "kundli", "occult",
+     "Birth charts, dashas and matching for astrologers.",
      "ज्योतिषियों के लिए जन्म कुंडली, दशा और मिलान।"},
-    {"numero", "Numerology", "🔢", "numero", "occult", "Name and date numbers with readings.", "नाम और तारीख़ के अंक और उनका फल।"},
-    {"tarot", "Tarot", "🃏", "tarot", "occult", "Card spreads and a journal of readings.", "कार्ड फैलाव और रीडिंग की डायरी।"},
-    {"muhurat", "Muhurat", "⏳", "muhurat", "occult", "Find auspicious times for every occasion.", "हर अवसर के लिए शुभ मुहूर्त खोजें।"},
-    {"vaastu", "Vaastu Compass", "🧭", "vaastu", "vaastu", "Read the directions of a plot or a room.", "प्लॉट या कमरे की दिशाएँ पढ़ें।"},
-    {"plot", "Plot Planner", "📐", "plot", "vaastu", "Draw a plot and place rooms the Vaastu way.", "प्लॉट बनाएं और वास्तु के अनुसार कमरे रखें।"},
-    {"colours", "Vaastu Colours", "🎨", "colours", "vaastu", "Colours for each direction and room.", "हर दिशा और कमरे के लिए रंग।"},
-    {"homeplan", "Home Plan", "🏡", "homeplan", "vaastu", "Plans for consultants, architects and home owners.",
+    {"numero", "Numerology", "🔢", "numero", "occult", "Name and date numbers with readings.",
+     "नाम और तारीख़ के अंक और उनका फल।"},
+    {"tarot", "Tarot", "🃏", "tarot", "occult", "Card spreads and a journal of readings.",
+     "कार्ड फैलाव और रीडिंग की डायरी।"},
+    {"muhurat", "Muhurat", "⏳", "muhurat", "occult", "Find auspicious times for every occasion.",
+     "हर अवसर के लिए शुभ मुहूर्त खोजें।"},
+    {"vaastu", "Vaastu Compass", "🧭", "vaastu", "vaastu",
+     "Read the directions of a plot or a room.", "प्लॉट या कमरे की दिशाएँ पढ़ें।"},
+    {"plot", "Plot Planner", "📐", "plot", "vaastu", "Draw a plot and place rooms the Vaastu way.",
+     "प्लॉट बनाएं और वास्तु के अनुसार कमरे रखें।"},
+    {"colours", "Vaastu Colours", "🎨", "colours", "vaastu", "Colours for each direction and room.",
+     "हर दिशा और कमरे के लिए रंग।"},
+    {"homeplan", "Home Plan", "🏡", "homeplan", "vaastu",
+     "Plans for consultants, architects and home owners.",
      "सलाहकारों, वास्तुकारों और घर मालिकों के लिए नक्शे।"},
 };
 
@@ -99,8 +119,8 @@ std::optional<QString> fileUnder(const QString &root, const QString &relative, i
     }
     const QFileInfo file(QDir(root).filePath(relative));
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (!file.isFile() || canonicalRoot.isEmpty()
-        || !file.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/'))) {
+    if (!file.isFile() || canonicalRoot.isEmpty() ||
+        !file.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/'))) {
         return std::nullopt;
     }
     return file.canonicalFilePath();
@@ -111,10 +131,11 @@ Response fileResponse(const QString &path)
     Response response;
     response.filePath = path;
     const QString suffix = QFileInfo(path).suffix().toLower();
-    response.contentType = suffix == QLatin1String("json") ? QByteArray("application/json")
+    response.contentType = suffix == QLatin1String("json")  ? QByteArray("application/json")
                            : suffix == QLatin1String("zip") ? QByteArray("application/zip")
-                           : suffix == QLatin1String("png") ? QByteArray("image/png")
-                                                            : QByteArray("application/octet-stream");
+                           : suffix == QLatin1String("png")
+                               ? QByteArray("image/png")
+                               : QByteArray("application/octet-stream");
     return response;
 }
 
@@ -160,7 +181,7 @@ void put32(QByteArray &out, quint32 value)
 // Writes a stored zip of (name, bytes) entries; a name ending in "/" is a folder.
 bool writeStoredZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
 {
-    constexpr quint32 dosTime = 10 << 11;                          // 10:00:00
+    constexpr quint32 dosTime = 10 << 11;                              // 10:00:00
     constexpr quint32 dosDate = ((2026 - 1980) << 9) | (12 << 5) | 10; // 10 Dec 2026
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -222,7 +243,10 @@ bool writeStoredZip(const QString &path, const QList<QPair<QString, QByteArray>>
     return file.commit();
 }
 
-QString packageName() { return QStringLiteral("videos-%1.zip").arg(kOfferedBuild); }
+QString packageName()
+{
+    return QStringLiteral("videos-%1.zip").arg(kOfferedBuild);
+}
 
 QString packagePath(const ServerContext &context)
 {
@@ -298,11 +322,14 @@ Json registryJson(const ServerContext &context, const PackageInfo &package)
                  {"about_t", Json{{"hi", app.aboutHi}}},
                  {"android",
                   Json{{"build", androidBuild},
-                       {"store", std::string("https://play.google.com/store/apps/details?id=in.tambir.") + app.id}}}};
+                       {"store",
+                        std::string("https://play.google.com/store/apps/details?id=in.tambir.") +
+                            app.id}}}};
         androidBuild += 97;
         if (qstrcmp(app.id, "videos") == 0) {
             row["windows"] = Json{{"build", kOfferedBuild},
-                                  {"zip", utf8(context.baseUrl() + QStringLiteral("/static/updates/") + packageName())},
+                                  {"zip", utf8(context.baseUrl() +
+                                               QStringLiteral("/static/updates/") + packageName())},
                                   {"size", package.size},
                                   {"sha256", utf8(package.sha256)}};
         }
@@ -317,14 +344,18 @@ Response appPage(const SuiteApp &app, const Request &request)
 {
     QString from;
     if (const SuiteApp *caller = appById(request.queryValue(QStringLiteral("from")))) {
-        from = QStringLiteral("<p><small>Opened from %1</small></p>").arg(QString::fromUtf8(caller->name).toHtmlEscaped());
+        from = QStringLiteral("<p><small>Opened from %1</small></p>")
+                   .arg(QString::fromUtf8(caller->name).toHtmlEscaped());
     }
     const QString name = QString::fromUtf8(app.name).toHtmlEscaped();
     const QString html =
         QStringLiteral("<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>%1 · TAMBIR</title>"
-                       "</head><body style=\"font-family:sans-serif;max-width:40em;margin:2em auto;padding:0 1em\">"
-                       "<h1>%2 %1</h1><p>%3</p><p lang=\"hi\">%4</p>%5<p><a href=\"/static/hub/\">All TAMBIR apps</a>"
+                       "<meta name=\"viewport\" content=\"width=device-width, "
+                       "initial-scale=1\"><title>%1 · TAMBIR</title>"
+                       "</head><body style=\"font-family:sans-serif;max-width:40em;margin:2em "
+                       "auto;padding:0 1em\">"
+                       "<h1>%2 %1</h1><p>%3</p><p lang=\"hi\">%4</p>%5<p><a "
+                       "href=\"/static/hub/\">All TAMBIR apps</a>"
                        "</p></body></html>")
             .arg(name, QString::fromUtf8(app.emoji), QString::fromUtf8(app.about).toHtmlEscaped(),
                  QString::fromUtf8(app.aboutHi).toHtmlEscaped(), from);
@@ -333,7 +364,10 @@ Response appPage(const SuiteApp &app, const Request &request)
 
 // --- Versioned content ---------------------------------------------------------------------
 
-QString contentRoot(const ServerContext &context) { return context.staticDir() + QStringLiteral("/app-content/videos"); }
+QString contentRoot(const ServerContext &context)
+{
+    return context.staticDir() + QStringLiteral("/app-content/videos");
+}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -360,15 +394,18 @@ void ensureContent(const ServerContext &context)
     const Document documents[] = {
         {"whats_new.json", kClientBuild + 1440, 0,
          Json{{"title", "What's new"},
-              {"items", Json::array({Json{{"en", "Live chat shows new lines sooner."}, {"hi", "लाइव चैट में नई पंक्तियाँ जल्दी दिखती हैं।"}},
-                                     Json{{"en", "Help answers in your language."}, {"hi", "सहायता आपकी भाषा में जवाब देती है।"}}})}}},
+              {"items", Json::array({Json{{"en", "Live chat shows new lines sooner."},
+                                          {"hi", "लाइव चैट में नई पंक्तियाँ जल्दी दिखती हैं।"}},
+                                     Json{{"en", "Help answers in your language."},
+                                          {"hi", "सहायता आपकी भाषा में जवाब देती है।"}}})}}},
         {"categories.json", kClientBuild + 600, kClientBuild - 1440,
-         Json{{"categories", Json::array({"Bhajans & Kirtan", "Family", "Cooking", "Travel", "Music", "Education",
-                                          "Comedy", "Other"})}}},
+         Json{{"categories", Json::array({"Bhajans & Kirtan", "Family", "Cooking", "Travel",
+                                          "Music", "Education", "Comedy", "Other"})}}},
     };
     Json files = Json::object();
     for (const Document &document : documents) {
-        const QString path = QStringLiteral("v%1/%2").arg(document.version).arg(QLatin1String(document.key));
+        const QString path =
+            QStringLiteral("v%1/%2").arg(document.version).arg(QLatin1String(document.key));
         const QByteArray bytes = QByteArray::fromStdString(document.body.dump(2));
         if (!writeFile(root + QLatin1Char('/') + path, bytes)) {
             qCWarning(lcSuite) << "could not write content" << path;
@@ -390,26 +427,33 @@ void registerSuiteRoutes(Router &router, ServerContext &context)
 {
     ensurePackage(context);
     ensureContent(context);
-    const PackageInfo package{QFileInfo(packagePath(context)).size(), sha256Of(packagePath(context))};
+    const PackageInfo package{QFileInfo(packagePath(context)).size(),
+                              sha256Of(packagePath(context))};
 
-    router.add("GET", QStringLiteral("/static/vesk-apps.json"), [&context, package](const Request &, const Params &) {
-        Response response = Response::json(registryJson(context, package));
-        response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=60")));
-        return response;
-    });
-    router.add("GET", QStringLiteral("/static/updates/{name}"), [&context](const Request &, const Params &params) {
-        return serveUnder(context.staticDir() + QStringLiteral("/updates"), params.value(QStringLiteral("name")), 1);
-    });
+    router.add("GET", QStringLiteral("/static/vesk-apps.json"),
+               [&context, package](const Request &, const Params &) {
+                   Response response = Response::json(registryJson(context, package));
+                   response.headers.append(
+                       qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=60")));
+                   return response;
+               });
+    router.add("GET", QStringLiteral("/static/updates/{name}"),
+               [&context](const Request &, const Params &params) {
+                   return serveUnder(context.staticDir() + QStringLiteral("/updates"),
+                                     params.value(QStringLiteral("name")), 1);
+               });
     router.add("GET", QStringLiteral("/static/app-content/videos/{*path}"),
                [&context](const Request &, const Params &params) {
                    return serveUnder(contentRoot(context), params.value(QStringLiteral("path")), 2);
                });
     registerPlacementRoutes(router, context);
     // Last: every other single segment under /static/ is an app's web page.
-    router.add("GET", QStringLiteral("/static/{web}"), [](const Request &request, const Params &params) {
-        const SuiteApp *app = appByWeb(params.value(QStringLiteral("web")));
-        return app ? appPage(*app, request) : Response::error(404, QStringLiteral("Not found."));
-    });
+    router.add("GET", QStringLiteral("/static/{web}"),
+               [](const Request &request, const Params &params) {
+                   const SuiteApp *app = appByWeb(params.value(QStringLiteral("web")));
+                   return app ? appPage(*app, request)
+                              : Response::error(404, QStringLiteral("Not found."));
+               });
     registerHelpRoutes(router, context);
 }
 

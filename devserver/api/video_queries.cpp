@@ -2,12 +2,15 @@
 
 namespace devserver {
 
-std::optional<QVariantMap> VideoQueries::visibleVideo(qint64 id, const std::optional<User> &viewer) const
+std::optional<QVariantMap> VideoQueries::visibleVideo(qint64 id,
+                                                      const std::optional<User> &viewer) const
 {
     // Members-only videos are for signed-in users; private ones for their owner.
-    return context.db().one(videoCardSelect() + QStringLiteral(" WHERE v.id = ? AND (v.visibility IN ('public', 'unlisted') "
-                                                               "OR (v.visibility = 'members' AND ? > 0) OR v.owner_id = ?)"),
-                            {id, viewer ? viewer->id : 0, viewer ? viewer->id : -1});
+    return context.db().one(
+        videoCardSelect() +
+            QStringLiteral(" WHERE v.id = ? AND (v.visibility IN ('public', 'unlisted') "
+                           "OR (v.visibility = 'members' AND ? > 0) OR v.owner_id = ?)"),
+        {id, viewer ? viewer->id : 0, viewer ? viewer->id : -1});
 }
 
 Json VideoQueries::cards(const QList<QVariantMap> &rows, const std::optional<User> &viewer) const
@@ -16,23 +19,27 @@ Json VideoQueries::cards(const QList<QVariantMap> &rows, const std::optional<Use
     for (const QVariantMap &row : rows) {
         qint64 resume = 0;
         if (viewer) {
-            resume = context.db()
-                         .scalar(QStringLiteral("SELECT position FROM history WHERE user_id = ? AND video_id = ?"),
-                                 {viewer->id, row.value(QStringLiteral("id"))})
-                         .toLongLong();
+            resume =
+                context.db()
+                    .scalar(QStringLiteral(
+                                "SELECT position FROM history WHERE user_id = ? AND video_id = ?"),
+                            {viewer->id, row.value(QStringLiteral("id"))})
+                    .toLongLong();
         }
         items.push_back(videoCardJson(row, resume));
     }
     return items;
 }
 
-Json VideoQueries::page(const QString &where, const QVariantList &values, const QString &order, int page,
-                        const std::optional<User> &viewer, int pageSize) const
+Json VideoQueries::page(const QString &where, const QVariantList &values, const QString &order,
+                        int page, const std::optional<User> &viewer, int pageSize) const
 {
     QVariantList bound = values;
     bound << pageSize + 1 << qint64(std::max(0, page)) * pageSize;
     QList<QVariantMap> rows = context.db().all(
-        videoCardSelect() + QStringLiteral(" WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?").arg(where, order), bound);
+        videoCardSelect() +
+            QStringLiteral(" WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?").arg(where, order),
+        bound);
     const bool more = rows.size() > pageSize;
     if (more) {
         rows.removeLast();
@@ -55,7 +62,8 @@ Json VideoQueries::commentJson(const QVariantMap &row) const
 Json VideoQueries::comments(qint64 videoId) const
 {
     const auto rows = context.db().all(
-        QStringLiteral("SELECT c.*, u.username, u.display_name FROM comments c JOIN users u ON u.id = c.user_id "
+        QStringLiteral("SELECT c.*, u.username, u.display_name FROM comments c JOIN users u ON "
+                       "u.id = c.user_id "
                        "WHERE c.video_id = ? ORDER BY c.pinned DESC, c.created_at DESC, c.id DESC"),
         {videoId});
     Json top = Json::array();
@@ -78,16 +86,24 @@ Json VideoQueries::comments(qint64 videoId) const
 
 Json VideoQueries::channelJson(qint64 ownerId, const std::optional<User> &viewer) const
 {
-    const auto row = context.db().one(QStringLiteral("SELECT * FROM users WHERE id = ?"), {ownerId});
+    const auto row =
+        context.db().one(QStringLiteral("SELECT * FROM users WHERE id = ?"), {ownerId});
     if (!row) {
         return Json::object();
     }
     const qint64 subscribers =
-        context.db().scalar(QStringLiteral("SELECT COUNT(*) FROM subscriptions WHERE channel_id = ?"), {ownerId}).toLongLong();
-    const bool subscribed = viewer && context.db()
-                                          .scalar(QStringLiteral("SELECT COUNT(*) FROM subscriptions WHERE user_id = ? AND channel_id = ?"),
-                                                  {viewer->id, ownerId})
-                                          .toLongLong() > 0;
+        context.db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM subscriptions WHERE channel_id = ?"),
+                    {ownerId})
+            .toLongLong();
+    const bool subscribed =
+        viewer &&
+        context.db()
+                .scalar(
+                    QStringLiteral(
+                        "SELECT COUNT(*) FROM subscriptions WHERE user_id = ? AND channel_id = ?"),
+                    {viewer->id, ownerId})
+                .toLongLong() > 0;
     return Json{{"owner", utf8(row->value(QStringLiteral("username")).toString())},
                 {"name", utf8(row->value(QStringLiteral("display_name")).toString())},
                 {"about", utf8(row->value(QStringLiteral("about")).toString())},
@@ -101,19 +117,23 @@ Json VideoQueries::channelJson(qint64 ownerId, const std::optional<User> &viewer
 qint64 VideoQueries::watchLaterId(qint64 userId) const
 {
     const QVariant id = context.db().scalar(
-        QStringLiteral("SELECT id FROM playlists WHERE owner_id = ? AND is_watch_later = 1"), {userId});
+        QStringLiteral("SELECT id FROM playlists WHERE owner_id = ? AND is_watch_later = 1"),
+        {userId});
     if (id.isValid()) {
         return id.toLongLong();
     }
-    return context.db().run(QStringLiteral("INSERT INTO playlists (owner_id, name, visibility, is_watch_later, created_at) "
-                                           "VALUES (?, 'Watch later', 'private', 1, ?)"),
-                            {userId, nowText()});
+    return context.db().run(
+        QStringLiteral(
+            "INSERT INTO playlists (owner_id, name, visibility, is_watch_later, created_at) "
+            "VALUES (?, 'Watch later', 'private', 1, ?)"),
+        {userId, nowText()});
 }
 
 bool VideoQueries::inPlaylist(qint64 playlistId, qint64 videoId) const
 {
     return context.db()
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM playlist_items WHERE playlist_id = ? AND video_id = ?"),
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM playlist_items WHERE playlist_id = ? "
+                                      "AND video_id = ?"),
                        {playlistId, videoId})
                .toInt() > 0;
 }
@@ -121,11 +141,16 @@ bool VideoQueries::inPlaylist(qint64 playlistId, qint64 videoId) const
 bool VideoQueries::setInPlaylist(qint64 playlistId, qint64 videoId, bool present) const
 {
     if (present && !inPlaylist(playlistId, videoId)) {
-        context.db().run(QStringLiteral("INSERT INTO playlist_items (playlist_id, video_id, position) VALUES (?, ?, "
-                                        "(SELECT COALESCE(MAX(position), -1) + 1 FROM playlist_items WHERE playlist_id = ?))"),
-                         {playlistId, videoId, playlistId});
+        context.db().run(
+            QStringLiteral(
+                "INSERT INTO playlist_items (playlist_id, video_id, position) VALUES (?, ?, "
+                "(SELECT COALESCE(MAX(position), -1) + 1 FROM playlist_items WHERE playlist_id = "
+                "?))"),
+            {playlistId, videoId, playlistId});
     } else if (!present) {
-        context.db().run(QStringLiteral("DELETE FROM playlist_items WHERE playlist_id = ? AND video_id = ?"), {playlistId, videoId});
+        context.db().run(
+            QStringLiteral("DELETE FROM playlist_items WHERE playlist_id = ? AND video_id = ?"),
+            {playlistId, videoId});
     }
     return present;
 }

@@ -62,7 +62,10 @@ QString FaultPlan::toString() const
     return items.join(QLatin1Char(','));
 }
 
-bool FaultPlan::any() const { return !toString().isEmpty(); }
+bool FaultPlan::any() const
+{
+    return !toString().isEmpty();
+}
 
 FaultPlan FaultPlan::plus(const FaultPlan &other) const
 {
@@ -82,11 +85,12 @@ bool isPostingAction(const Request &request)
         return false;
     }
     const QByteArray &path = request.rawPath;
-    return path.endsWith("/comment") || path == "/api/v1/videos/upload" || path == "/api/v1/videos/live"
-           || path == "/legal/api/report";
+    return path.endsWith("/comment") || path == "/api/v1/videos/upload" ||
+           path == "/api/v1/videos/live" || path == "/legal/api/report";
 }
 
-Response applyFaults(const FaultPlan &plan, const Request &request, const std::function<Response()> &dispatch)
+Response applyFaults(const FaultPlan &plan, const Request &request,
+                     const std::function<Response()> &dispatch)
 {
     Response response;
     if (plan.unauthorized) {
@@ -95,7 +99,8 @@ Response applyFaults(const FaultPlan &plan, const Request &request, const std::f
         response = Response::error(403, QStringLiteral("Please accept the community rules first."),
                                    QStringLiteral("accept_rules"));
     } else if (plan.status > 0) {
-        response = Response::error(plan.status, QStringLiteral("Injected fault (%1).").arg(plan.status));
+        response =
+            Response::error(plan.status, QStringLiteral("Injected fault (%1).").arg(plan.status));
     } else {
         response = dispatch();
     }

@@ -173,7 +173,8 @@ private:
     std::optional<FormDataPart> readFileBody(FormDataPart part)
     {
         QDir().mkpath(m_folder);
-        part.storedPath = QDir(m_folder).filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part"));
+        part.storedPath = QDir(m_folder).filePath(QUuid::createUuid().toString(QUuid::Id128) +
+                                                  QStringLiteral(".part"));
         QFile out(part.storedPath);
         if (!out.open(QIODevice::WriteOnly)) {
             return std::nullopt;
@@ -209,7 +210,8 @@ private:
 
 } // namespace
 
-std::optional<QList<FormDataPart>> readMultipart(QIODevice &body, const QByteArray &contentType, const QString &folder)
+std::optional<QList<FormDataPart>> readMultipart(QIODevice &body, const QByteArray &contentType,
+                                                 const QString &folder)
 {
     const QByteArray boundary = boundaryOf(contentType);
     if (boundary.isEmpty()) {

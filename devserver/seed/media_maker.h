@@ -8,8 +8,8 @@ namespace devserver {
 // One generated demo file: a moving picture with a tone.
 struct DemoMedia
 {
-    QString file;      // name under the media folder
-    QString snapshot;  // its first frame (JPEG), under the media folder
+    QString file;     // name under the media folder
+    QString snapshot; // its first frame (JPEG), under the media folder
     int seconds = 0;
 };
 

@@ -17,7 +17,10 @@ bool save(const QImage &image, const QString &path)
     return image.save(path, nullptr, 88);
 }
 
-QString initialOf(const QString &name) { return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(); }
+QString initialOf(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+}
 
 } // namespace
 
@@ -65,7 +68,8 @@ bool drawBanner(const QString &path, const QString &name, const QColor &color)
     return save(image, path);
 }
 
-bool drawThumbnail(const QString &path, const QString &title, const QColor &color, const QString &background)
+bool drawThumbnail(const QString &path, const QString &title, const QColor &color,
+                   const QString &background)
 {
     QImage image(640, 360, QImage::Format_RGB32);
     QPainter p(&image);

@@ -56,7 +56,10 @@ bool Database::open()
     return true;
 }
 
-void Database::ensureTable(const QString &createStatement) { run(createStatement); }
+void Database::ensureTable(const QString &createStatement)
+{
+    run(createStatement);
+}
 
 QList<QVariantMap> Database::all(const QString &sql, const QVariantList &values) const
 {

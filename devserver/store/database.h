@@ -30,8 +30,7 @@ public:
     // Runs a statement; returns the new row id for an insert, -1 on failure.
     qint64 run(const QString &sql, const QVariantList &values = {}) const;
     // Runs `work` inside one transaction.
-    template<typename Work>
-    void transaction(Work &&work)
+    template <typename Work> void transaction(Work &&work)
     {
         m_db.transaction();
         work();

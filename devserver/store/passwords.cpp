@@ -11,7 +11,8 @@ constexpr int kRounds = 20000;
 
 QByteArray derive(const QString &password, const QByteArray &salt)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, kRounds, 32);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                              kRounds, 32);
 }
 
 QByteArray randomBytes(int count)
@@ -43,6 +44,9 @@ bool verifyPassword(const QString &password, const QByteArray &hash, const QByte
     return difference == 0;
 }
 
-QString randomToken(int bytes) { return QString::fromLatin1(randomBytes(bytes).toHex()); }
+QString randomToken(int bytes)
+{
+    return QString::fromLatin1(randomBytes(bytes).toHex());
+}
 
 } // namespace devserver

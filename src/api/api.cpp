@@ -92,8 +92,8 @@ QHttpPart textPart(const QString &name, const QString &value)
 QHttpPart filePart(const QString &field, const QString &fileName)
 {
     QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedPartName(field)
-                                                 + "; filename=" + quotedPartName(fileName));
+    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedPartName(field) +
+                                                 "; filename=" + quotedPartName(fileName));
     part.setRawHeader("Content-Type", "application/octet-stream");
     return part;
 }
@@ -148,11 +148,12 @@ Api::Api(const QString &baseUrl, QNetworkAccessManager *client, QObject *parent)
 
 QString Api::abs(const QString &path) const
 {
-    if (path.isEmpty() || path.startsWith(QLatin1String("http://"))
-        || path.startsWith(QLatin1String("https://"))) {
+    if (path.isEmpty() || path.startsWith(QLatin1String("http://")) ||
+        path.startsWith(QLatin1String("https://"))) {
         return path;
     }
-    return path.startsWith(QLatin1Char('/')) ? m_baseUrl + path : m_baseUrl + QLatin1Char('/') + path;
+    return path.startsWith(QLatin1Char('/')) ? m_baseUrl + path
+                                             : m_baseUrl + QLatin1Char('/') + path;
 }
 
 QUrl Api::_uri(const QString &path, const TextPairs &query) const
@@ -179,11 +180,11 @@ QUrl Api::_uri(const QString &path, const TextPairs &query) const
 
 bool Api::cookieAllowedFor(const QUrl &target) const
 {
-    const bool sameOrigin = target.scheme() == m_base.scheme()
-                            && target.host().compare(m_base.host(), Qt::CaseInsensitive) == 0
-                            && target.port(-1) == m_base.port(-1);
-    return sameOrigin
-           && (target.scheme() == QLatin1String("https") || isLoopbackHost(target.host()));
+    const bool sameOrigin = target.scheme() == m_base.scheme() &&
+                            target.host().compare(m_base.host(), Qt::CaseInsensitive) == 0 &&
+                            target.port(-1) == m_base.port(-1);
+    return sameOrigin &&
+           (target.scheme() == QLatin1String("https") || isLoopbackHost(target.host()));
 }
 
 HeaderList Api::_headers(const QUrl &target) const
@@ -271,8 +272,8 @@ QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files)
         }
         multi->append(part);
     }
-    QNetworkReply *reply = m_client->post(buildRequest(_uri(QStringLiteral("/api/v1/videos/upload"))),
-                                          multi.get());
+    QNetworkReply *reply =
+        m_client->post(buildRequest(_uri(QStringLiteral("/api/v1/videos/upload"))), multi.get());
     multi.release()->setParent(reply);
     co_return co_await finish(reply, "POST");
 }
@@ -320,7 +321,9 @@ Json Api::_decodeParsed(int status, const QByteArray &body, std::optional<Json> 
     }
     const Json object = parsed ? std::move(*parsed) : Json::object();
     // An empty text explains nothing, so it falls through like an absent one.
-    const auto text = [&object](const char *key) { return coerce::str(coerce::member(object, key)); };
+    const auto text = [&object](const char *key) {
+        return coerce::str(coerce::member(object, key));
+    };
     QString message = text("error");
     if (message.isEmpty()) {
         message = text("detail");

@@ -1,6 +1,5 @@
 #include "coerce.h"
 
-
 namespace videos::coerce {
 
 namespace {
@@ -11,7 +10,10 @@ const Json &nullJson()
 }
 } // namespace
 
-const Json &member(const Json &object, std::string_view key) { return Members(object)[key]; }
+const Json &member(const Json &object, std::string_view key)
+{
+    return Members(object)[key];
+}
 
 Members::Members(const Json &object)
 {
@@ -57,7 +59,8 @@ QString str(const Json &value)
         // Shortest text that reads back as the same double; whole values keep ".0".
         const double d = value.get<double>();
         QString text = QString::number(d, 'g', QLocale::FloatingPointShortest);
-        if (std::isfinite(d) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+        if (std::isfinite(d) && !text.contains(QLatin1Char('.')) &&
+            !text.contains(QLatin1Char('e'))) {
             text += QStringLiteral(".0");
         }
         return text;
@@ -107,7 +110,10 @@ qint64 integer(const Json &value)
     return parseDecimal(str(value)).value_or(0);
 }
 
-bool flag(const Json &value) { return value.is_boolean() && value.get<bool>(); }
+bool flag(const Json &value)
+{
+    return value.is_boolean() && value.get<bool>();
+}
 
 std::optional<QString> nullableText(const Json &value)
 {
@@ -288,7 +294,9 @@ std::optional<QDate> parseDate(Scanner &in)
 // "[+-]\d\d:?\d\d$"
 bool endsWithOffset(std::string_view text)
 {
-    const auto digitAt = [&text](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    const auto digitAt = [&text](size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
     const size_t n = text.size();
     if (n < 5 || !digitAt(n - 1) || !digitAt(n - 2)) {
         return false;

@@ -8,7 +8,8 @@ namespace videos {
 
 // What the user is told when the server could not be reached or answered nonsense
 // (English; translated where it is shown).
-inline constexpr char kUnreachableMessage[] = "Could not reach the server. Check your internet connection.";
+inline constexpr char kUnreachableMessage[] =
+    "Could not reach the server. Check your internet connection.";
 
 // An answer with a status of 400 or more.
 class ApiException : public std::exception

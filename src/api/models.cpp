@@ -83,14 +83,15 @@ std::optional<QString> Play::externalUrl() const
         if (!id) {
             return std::nullopt;
         }
-        return QStringLiteral("https://www.youtube.com/watch?v=")
-               + QString::fromLatin1(QUrl::toPercentEncoding(*id));
+        return QStringLiteral("https://www.youtube.com/watch?v=") +
+               QString::fromLatin1(QUrl::toPercentEncoding(*id));
     }
     if (type == QLatin1String("vimeo")) {
         if (!id) {
             return std::nullopt;
         }
-        return QStringLiteral("https://vimeo.com/") + QString::fromLatin1(QUrl::toPercentEncoding(*id));
+        return QStringLiteral("https://vimeo.com/") +
+               QString::fromLatin1(QUrl::toPercentEncoding(*id));
     }
     return embedUrl ? embedUrl : url;
 }

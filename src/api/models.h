@@ -64,7 +64,6 @@ public:
     QDateTime createdAtOrInvalid() const { return createdAt.value_or(QDateTime()); }
 };
 
-
 struct VideoPage
 {
     Q_GADGET
@@ -217,8 +216,7 @@ public:
 // Reads a list member element by element, in order. Absent or null gives an empty list;
 // a list element that is not an object (or a member that is not a list) is an error of
 // the answer.
-template<typename Record>
-QList<Record> recordList(const Json &list, const char *what)
+template <typename Record> QList<Record> recordList(const Json &list, const char *what)
 {
     QList<Record> records;
     if (list.is_null()) {

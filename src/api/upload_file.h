@@ -13,8 +13,14 @@ struct UploadFile
     std::optional<QString> path;
     std::optional<QByteArray> bytes;
 
-    static UploadFile fromPath(QString name, QString path) { return {std::move(name), std::move(path), {}}; }
-    static UploadFile fromBytes(QString name, QByteArray bytes) { return {std::move(name), {}, std::move(bytes)}; }
+    static UploadFile fromPath(QString name, QString path)
+    {
+        return {std::move(name), std::move(path), {}};
+    }
+    static UploadFile fromBytes(QString name, QByteArray bytes)
+    {
+        return {std::move(name), {}, std::move(bytes)};
+    }
 };
 
 } // namespace videos

@@ -12,7 +12,10 @@ using coerce::member;
 
 namespace {
 
-TextPairs _src(const QString &src) { return {{QStringLiteral("src"), src}}; }
+TextPairs _src(const QString &src)
+{
+    return {{QStringLiteral("src"), src}};
+}
 
 QString videoPath(qint64 id, const char *action = nullptr)
 {
@@ -26,7 +29,8 @@ QString videoPath(qint64 id, const char *action = nullptr)
 QString channelPath(const QString &owner)
 {
     // The owner is one path segment whatever it holds ("/" included).
-    return QStringLiteral("/api/v1/videos/channel/") + QString::fromLatin1(QUrl::toPercentEncoding(owner));
+    return QStringLiteral("/api/v1/videos/channel/") +
+           QString::fromLatin1(QUrl::toPercentEncoding(owner));
 }
 
 QString playlistPath(qint64 id, const QString &action = {})
@@ -49,7 +53,10 @@ QStringList textList(const Json &list)
     return texts;
 }
 
-Json cardRef(const VideoCard &card) { return Json{{"video_id", card.id}, {"src", ss(card.src)}}; }
+Json cardRef(const VideoCard &card)
+{
+    return Json{{"video_id", card.id}, {"src", ss(card.src)}};
+}
 
 } // namespace
 
@@ -135,7 +142,8 @@ QCoro::Task<Comment> VideosService::comment(qint64 id, QString src, QString text
 
 QCoro::Task<ChannelPage> VideosService::channel(QString owner, QString src, int page)
 {
-    const TextPairs query{{QStringLiteral("src"), src}, {QStringLiteral("page"), QString::number(page)}};
+    const TextPairs query{{QStringLiteral("src"), src},
+                          {QStringLiteral("page"), QString::number(page)}};
     const Json answer = co_await m_api->get(channelPath(owner), query);
     co_return ChannelPage{ChannelInfo::fromJson(requiredObject(answer, "channel")),
                           VideoPage::fromJson(answer)};
@@ -156,7 +164,8 @@ QCoro::Task<Notifications> VideosService::notifications()
 
 QCoro::Task<Json> VideosService::notificationsSeen()
 {
-    co_return co_await m_api->postJson(QStringLiteral("/api/v1/videos/notifications/seen"), Json::object());
+    co_return co_await m_api->postJson(QStringLiteral("/api/v1/videos/notifications/seen"),
+                                       Json::object());
 }
 
 QCoro::Task<Json> VideosService::vizarezev()
@@ -203,7 +212,8 @@ QCoro::Task<Playlist> VideosService::createPlaylist(QString name, QString visibi
 QCoro::Task<Playlist> VideosService::editPlaylist(qint64 id, QString description, QString name,
                                                   QString visibility)
 {
-    const Json body{{"name", ss(name)}, {"description", ss(description)}, {"visibility", ss(visibility)}};
+    const Json body{
+        {"name", ss(name)}, {"description", ss(description)}, {"visibility", ss(visibility)}};
     const Json answer = co_await m_api->postJson(playlistPath(id, QStringLiteral("edit")), body);
     co_return Playlist::fromJson(requiredObject(answer, "playlist"));
 }
@@ -221,9 +231,10 @@ QCoro::Task<QList<VideoCard>> VideosService::playlistItem(qint64 id, QString act
 
 QCoro::Task<VideoCard> VideosService::upload(UploadRequest r)
 {
-    TextPairs fields{{QStringLiteral("title"), r.title},         {QStringLiteral("description"), r.description},
-                     {QStringLiteral("category"), r.category},   {QStringLiteral("visibility"), r.visibility},
-                     {QStringLiteral("tags"), r.tags},           {QStringLiteral("url"), r.url}};
+    TextPairs fields{
+        {QStringLiteral("title"), r.title},       {QStringLiteral("description"), r.description},
+        {QStringLiteral("category"), r.category}, {QStringLiteral("visibility"), r.visibility},
+        {QStringLiteral("tags"), r.tags},         {QStringLiteral("url"), r.url}};
     const QString one = QStringLiteral("1");
     if (r.isShort) {
         fields.append({QStringLiteral("is_short"), one});
@@ -275,7 +286,8 @@ QCoro::Task<LiveInfo> VideosService::liveInfo()
 
 QCoro::Task<LivePoll> VideosService::livePoll(qint64 id, QString src, qint64 after)
 {
-    const TextPairs query{{QStringLiteral("src"), src}, {QStringLiteral("after"), QString::number(after)}};
+    const TextPairs query{{QStringLiteral("src"), src},
+                          {QStringLiteral("after"), QString::number(after)}};
     const Json answer = co_await m_api->get(videoPath(id, "live"), query);
     LivePoll poll{flag(member(answer, "live")), {}};
     if (const Json &lines = member(answer, "comments"); lines.is_array()) {

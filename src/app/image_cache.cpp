@@ -18,11 +18,13 @@ public:
     using QNetworkAccessManager::QNetworkAccessManager;
 
 protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &original, QIODevice *data) override
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &original,
+                                 QIODevice *data) override
     {
         QNetworkRequest request(original);
         if (op == GetOperation) {
-            request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+            request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                                 QNetworkRequest::PreferCache);
         }
         // Images carry no session: the cookie jar stays out of it.
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -37,7 +39,8 @@ ImageCacheFactory::ImageCacheFactory(QString directory) : m_directory(std::move(
 
 QString ImageCacheFactory::defaultDirectory()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("images"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("images"));
 }
 
 QNetworkAccessManager *ImageCacheFactory::create(QObject *parent)

@@ -1,6 +1,5 @@
 #include "navigator.h"
 
-
 #include <QCoroSignal>
 #include <QJSEngine>
 
@@ -31,9 +30,15 @@ int Navigator::request(bool sheet, const QString &file, const QVariantMap &prope
     return id;
 }
 
-int Navigator::push(const QString &screen, const QVariantMap &properties) { return request(false, screen, properties); }
+int Navigator::push(const QString &screen, const QVariantMap &properties)
+{
+    return request(false, screen, properties);
+}
 
-int Navigator::pushSheet(const QString &sheet, const QVariantMap &properties) { return request(true, sheet, properties); }
+int Navigator::pushSheet(const QString &sheet, const QVariantMap &properties)
+{
+    return request(true, sheet, properties);
+}
 
 QCoro::Task<QVariant> Navigator::closing(int requestId)
 {
@@ -87,8 +92,14 @@ void Navigator::attachStack()
     }
 }
 
-void Navigator::screenClosed(int requestId, const QVariant &result) { Q_EMIT closed(requestId, result); }
+void Navigator::screenClosed(int requestId, const QVariant &result)
+{
+    Q_EMIT closed(requestId, result);
+}
 
-void Navigator::close(int requestId, const QVariant &result) { Q_EMIT closeRequested(requestId, result); }
+void Navigator::close(int requestId, const QVariant &result)
+{
+    Q_EMIT closeRequested(requestId, result);
+}
 
 } // namespace videos

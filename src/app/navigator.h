@@ -34,7 +34,8 @@ public:
     Q_INVOKABLE int pushSheet(const QString &sheet, const QVariantMap &properties = {});
     QCoro::Task<QVariant> openSheet(QString sheet, QVariantMap properties = {});
     // Puts a screen in the place of the open screen `requestId` (which closes without a result).
-    Q_INVOKABLE void replace(int requestId, const QString &screen, const QVariantMap &properties = {});
+    Q_INVOKABLE void replace(int requestId, const QString &screen,
+                             const QVariantMap &properties = {});
 
     // The watch page of a card, and a channel's page, from any list of videos.
     Q_INVOKABLE void openVideo(const QVariant &card);
@@ -51,7 +52,8 @@ public:
 Q_SIGNALS:
     void pushRequested(int requestId, const QString &screen, const QVariantMap &properties);
     void sheetRequested(int requestId, const QString &sheet, const QVariantMap &properties);
-    void replaceRequested(int replacedId, int requestId, const QString &screen, const QVariantMap &properties);
+    void replaceRequested(int replacedId, int requestId, const QString &screen,
+                          const QVariantMap &properties);
     void closeRequested(int requestId, const QVariant &result);
     void closed(int requestId, const QVariant &result);
 

@@ -46,7 +46,8 @@ bool runVideosApp(QQmlEngine &engine, QQuickWindow &window, const AppStartOption
     QObject *created = component.create();
     auto *root = qobject_cast<QQuickItem *>(created);
     if (!root) {
-        qCCritical(lcApp).noquote() << "the root screen could not be created:" << component.errorString();
+        qCCritical(lcApp).noquote()
+            << "the root screen could not be created:" << component.errorString();
         delete created;
         return false;
     }

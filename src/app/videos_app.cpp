@@ -30,7 +30,8 @@ QString VideosApp::serverUrl(const Preferences &prefs)
     if (!fromEnv.isEmpty()) {
         return fromEnv;
     }
-    const QString stored = prefs.getString(QStringLiteral("server_url")).value_or(QString()).trimmed();
+    const QString stored =
+        prefs.getString(QStringLiteral("server_url")).value_or(QString()).trimmed();
     return stored.isEmpty() ? QString::fromLatin1(kDefaultServerUrl) : stored;
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 bool isWebUrl(const QUrl &url)
 {
-    return url.isValid() && !url.host().isEmpty()
-        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
 // Sends one report; its failures do not concern the viewer.
@@ -32,11 +32,10 @@ QCoro::Task<> sendProgress(qint64 id, QString src, qint64 seconds)
 } // namespace
 
 FilePlayer::FilePlayer(QObject *parent)
-    : QObject(parent)
-    , m_factory([](const QUrl &url) -> std::unique_ptr<MediaInstance> {
-        return std::make_unique<GstMedia>(url);
-    })
-    , m_awake(std::make_unique<ScreenAwake>())
+    : QObject(parent), m_factory([](const QUrl &url) -> std::unique_ptr<MediaInstance> {
+          return std::make_unique<GstMedia>(url);
+      }),
+      m_awake(std::make_unique<ScreenAwake>())
 {
     m_saveTimer.setInterval(kSaveIntervalMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &FilePlayer::save);
@@ -146,7 +145,8 @@ void FilePlayer::open(qint64 positionMs, bool first)
     MediaInstance *media = m_media.get();
     media->setVideoSink(m_sink);
     connect(media, &MediaInstance::changed, this, &FilePlayer::onMediaChanged);
-    connect(media, &MediaInstance::opened, this, [this, positionMs, first] { onOpened(positionMs, first); });
+    connect(media, &MediaInstance::opened, this,
+            [this, positionMs, first] { onOpened(positionMs, first); });
     connect(media, &MediaInstance::openFailed, this, [this, first] { onOpenFailed(first); });
     media->initialize();
 }

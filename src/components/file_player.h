@@ -11,7 +11,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-
 namespace videos {
 
 class ScreenAwake;
@@ -27,7 +26,8 @@ class FilePlayer : public QObject, public QQmlParserStatus
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(qint64 videoId READ videoId WRITE setVideoId NOTIFY reportTargetChanged)
     Q_PROPERTY(QString videoSrc READ videoSrc WRITE setVideoSrc NOTIFY reportTargetChanged)
-    Q_PROPERTY(bool reportProgress READ reportProgress WRITE setReportProgress NOTIFY reportTargetChanged)
+    Q_PROPERTY(
+        bool reportProgress READ reportProgress WRITE setReportProgress NOTIFY reportTargetChanged)
     Q_PROPERTY(qint64 resume READ resume WRITE setResume NOTIFY resumeChanged)
     Q_PROPERTY(QVideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
@@ -40,8 +40,10 @@ class FilePlayer : public QObject, public QQmlParserStatus
     Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY valueChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY valueChanged)
     Q_PROPERTY(double aspectRatio READ aspectRatio NOTIFY valueChanged)
-    Q_PROPERTY(double playbackRate READ playbackRate WRITE setPlaybackRate NOTIFY playbackRateChanged)
-    Q_PROPERTY(bool controlsShown READ controlsShown WRITE setControlsShown NOTIFY controlsShownChanged)
+    Q_PROPERTY(
+        double playbackRate READ playbackRate WRITE setPlaybackRate NOTIFY playbackRateChanged)
+    Q_PROPERTY(
+        bool controlsShown READ controlsShown WRITE setControlsShown NOTIFY controlsShownChanged)
 public:
     // Opening: the spinner; Ready: the video; Failed: the first opening failed, for good;
     // Dropped: the stream broke and is not retried by itself.

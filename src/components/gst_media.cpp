@@ -49,13 +49,15 @@ QVideoFrame copyFrame(GstSample *sample, double *aspect)
     if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ)) {
         return {};
     }
-    QVideoFrame frame(QVideoFrameFormat(QSize(width, height), nv12 ? QVideoFrameFormat::Format_NV12
-                                                                   : QVideoFrameFormat::Format_YUV420P));
+    QVideoFrame frame(
+        QVideoFrameFormat(QSize(width, height), nv12 ? QVideoFrameFormat::Format_NV12
+                                                     : QVideoFrameFormat::Format_YUV420P));
     if (frame.map(QVideoFrame::WriteOnly)) {
         const int chromaWidth = (width + 1) / 2;
         const int chromaHeight = (height + 1) / 2;
         for (int plane = 0; plane < frame.planeCount(); ++plane) {
-            const auto *from = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&source, plane));
+            const auto *from =
+                static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&source, plane));
             const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, plane);
             uchar *to = frame.bits(plane);
             const int toStride = frame.bytesPerLine(plane);
@@ -63,9 +65,11 @@ QVideoFrame copyFrame(GstSample *sample, double *aspect)
                 continue;
             }
             // Odd sizes: never past the end of either side's plane.
-            const int rows = std::min(plane == 0 ? height : chromaHeight, frame.mappedBytes(plane) / toStride);
-            const int rowBytes = std::min({plane == 0 ? width : (nv12 ? chromaWidth * 2 : chromaWidth),
-                                           toStride, fromStride});
+            const int rows =
+                std::min(plane == 0 ? height : chromaHeight, frame.mappedBytes(plane) / toStride);
+            const int rowBytes =
+                std::min({plane == 0 ? width : (nv12 ? chromaWidth * 2 : chromaWidth), toStride,
+                          fromStride});
             for (int row = 0; row < rows; ++row) {
                 std::memcpy(to + row * toStride, from + row * fromStride, rowBytes);
             }
@@ -98,7 +102,8 @@ struct FrameBridge
         gst_sample_unref(sample);
         if (frame.isValid()) {
             QMetaObject::invokeMethod(
-                media, [media, frame, aspect] { media->showFrame(frame, aspect); }, Qt::QueuedConnection);
+                media, [media, frame, aspect] { media->showFrame(frame, aspect); },
+                Qt::QueuedConnection);
         }
     }
     static GstFlowReturn onSample(GstAppSink *appsink, gpointer user)
@@ -137,8 +142,8 @@ void GstMedia::buildPipeline()
     }
     gst_object_ref_sink(d->playbin);
     GstCaps *caps = gst_caps_from_string("video/x-raw,format=(string){I420,NV12}");
-    g_object_set(d->appsink, "caps", caps, "max-buffers", 2u, "drop", TRUE, "enable-last-sample", FALSE,
-                 nullptr);
+    g_object_set(d->appsink, "caps", caps, "max-buffers", 2u, "drop", TRUE, "enable-last-sample",
+                 FALSE, nullptr);
     gst_caps_unref(caps);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &FrameBridge::onSample;
@@ -231,7 +236,8 @@ void GstMedia::seek(qint64 positionMs)
     m_ended = false;
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     if (gst_element_seek(d->playbin, m_rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                         gint64(positionMs) * GST_MSECOND, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)) {
+                         gint64(positionMs) * GST_MSECOND, GST_SEEK_TYPE_NONE,
+                         GST_CLOCK_TIME_NONE)) {
         m_value.position = positionMs;
         m_dirty = true;
     }
@@ -287,10 +293,11 @@ void GstMedia::poll()
         return;
     }
     refreshTimes();
-    const bool same = before.position == m_value.position && before.duration == m_value.duration
-        && before.bufferedEnd == m_value.bufferedEnd && before.aspectRatio == m_value.aspectRatio
-        && before.playing == m_value.playing && before.buffering == m_value.buffering
-        && before.volume == m_value.volume && before.error == m_value.error;
+    const bool same = before.position == m_value.position && before.duration == m_value.duration &&
+                      before.bufferedEnd == m_value.bufferedEnd &&
+                      before.aspectRatio == m_value.aspectRatio &&
+                      before.playing == m_value.playing && before.buffering == m_value.buffering &&
+                      before.volume == m_value.volume && before.error == m_value.error;
     if (!same || m_dirty) {
         m_dirty = false;
         Q_EMIT changed();
@@ -308,7 +315,8 @@ void GstMedia::handleMessages()
             GError *error = nullptr;
             gchar *debug = nullptr;
             gst_message_parse_error(message, &error, &debug);
-            qCInfo(lcMedia) << "playback error:" << (error ? error->message : "") << (debug ? debug : "");
+            qCInfo(lcMedia) << "playback error:" << (error ? error->message : "")
+                            << (debug ? debug : "");
             fail(QString::fromUtf8(error ? error->message : "playback error"));
             g_clear_error(&error);
             g_free(debug);
@@ -371,7 +379,8 @@ void GstMedia::refreshTimes()
         }
     }
     gst_query_unref(query);
-    m_value.bufferedEnd = std::clamp(buffered, m_value.position, std::max(m_value.duration, m_value.position));
+    m_value.bufferedEnd =
+        std::clamp(buffered, m_value.position, std::max(m_value.duration, m_value.position));
 }
 
 } // namespace videos

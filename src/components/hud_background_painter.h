@@ -15,7 +15,8 @@ class HudBackgroundPainter : public QQuickPaintedItem
     QML_ELEMENT
     Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged)
     Q_PROPERTY(QColor secondary READ secondary WRITE setSecondary NOTIFY secondaryChanged)
-    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY backgroundColorChanged)
+    Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY
+                   backgroundColorChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
 public:
     static constexpr int kGridStep = 36;

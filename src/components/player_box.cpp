@@ -23,20 +23,23 @@ PlayerChoice choosePlayer(const Play &play, const QString &thumb, const Api &api
         return {PlayerChoice::Kind::File, api.abs(play.urlText()), {}};
     }
     if (!play.embedUrlText().isEmpty()) {
-        return buildEmbed(play.embedUrlText(), play.externalUrl(), thumb.isEmpty() ? QString() : api.abs(thumb));
+        return buildEmbed(play.embedUrlText(), play.externalUrl(),
+                          thumb.isEmpty() ? QString() : api.abs(thumb));
     }
     return {};
 }
 
-PlayerChoice buildEmbed(const QString &embedUrl, const std::optional<QString> &externalUrl, const QString &poster)
+PlayerChoice buildEmbed(const QString &embedUrl, const std::optional<QString> &externalUrl,
+                        const QString &poster)
 {
     return {PlayerChoice::Kind::Outside, externalUrl.value_or(embedUrl), poster};
 }
 
 bool isYouTubeAddress(const QString &url)
 {
-    return std::any_of(kYouTubeHosts.cbegin(), kYouTubeHosts.cend(),
-                       [&url](const QString &host) { return url.contains(host, Qt::CaseInsensitive); });
+    return std::any_of(kYouTubeHosts.cbegin(), kYouTubeHosts.cend(), [&url](const QString &host) {
+        return url.contains(host, Qt::CaseInsensitive);
+    });
 }
 
 bool openExternal(const QString &url)
@@ -48,16 +51,19 @@ bool openExternal(const QString &url)
     return false;
 }
 
-PlayerBoxRules *PlayerBoxRules::create(QQmlEngine *, QJSEngine *) { return new PlayerBoxRules; }
+PlayerBoxRules *PlayerBoxRules::create(QQmlEngine *, QJSEngine *)
+{
+    return new PlayerBoxRules;
+}
 
 QVariantMap PlayerBoxRules::choose(const QVariant &play, const QString &thumb) const
 {
-    const PlayerChoice choice = choosePlayer(play.value<Play>(), thumb, *VideosApp::instance().api());
+    const PlayerChoice choice =
+        choosePlayer(play.value<Play>(), thumb, *VideosApp::instance().api());
     static const char *const kinds[] = {"file", "outside", "none"};
     return {{QStringLiteral("kind"), QString::fromLatin1(kinds[int(choice.kind)])},
             {QStringLiteral("url"), choice.url},
             {QStringLiteral("poster"), choice.poster}};
 }
-
 
 } // namespace videos

@@ -38,35 +38,56 @@ QVariant VideoCardModel::data(const QModelIndex &index, int role) const
     }
     const VideoCard &c = m_cards.at(index.row());
     switch (role) {
-    case IdRole: return c.id;
-    case SrcRole: return c.src;
-    case TitleRole: return c.title;
-    case ChannelRole: return c.channel;
-    case OwnerRole: return c.owner;
-    case ThumbRole: return c.thumb.isEmpty() ? QString() : VideosApp::instance().api()->abs(c.thumb);
-    case DurationRole: return c.durationText();
-    case IsLiveRole: return c.isLive;
-    case IsShortRole: return c.isShort;
-    case AiMadeRole: return c.aiMade;
-    case ResumeFractionRole: return resumeFraction(c);
-    case AvatarInitialRole: return vformat::initial(c.channel);
+    case IdRole:
+        return c.id;
+    case SrcRole:
+        return c.src;
+    case TitleRole:
+        return c.title;
+    case ChannelRole:
+        return c.channel;
+    case OwnerRole:
+        return c.owner;
+    case ThumbRole:
+        return c.thumb.isEmpty() ? QString() : VideosApp::instance().api()->abs(c.thumb);
+    case DurationRole:
+        return c.durationText();
+    case IsLiveRole:
+        return c.isLive;
+    case IsShortRole:
+        return c.isShort;
+    case AiMadeRole:
+        return c.aiMade;
+    case ResumeFractionRole:
+        return resumeFraction(c);
+    case AvatarInitialRole:
+        return vformat::initial(c.channel);
     case MetaRole:
-        return c.channel + QStringLiteral(" · ") + vformat::viewsLabel(c.views) + QStringLiteral(" · ")
-               + vformat::ago(c.createdAt);
-    case CardRole: return QVariant::fromValue(c);
-    default: return {};
+        return c.channel + QStringLiteral(" · ") + vformat::viewsLabel(c.views) +
+               QStringLiteral(" · ") + vformat::ago(c.createdAt);
+    case CardRole:
+        return QVariant::fromValue(c);
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> VideoCardModel::roleNames() const
 {
-    return {{IdRole, "videoId"},          {SrcRole, "src"},
-            {TitleRole, "title"},         {ChannelRole, "channel"},
-            {OwnerRole, "owner"},         {ThumbRole, "thumbUrl"},
-            {DurationRole, "duration"},   {IsLiveRole, "isLive"},
-            {IsShortRole, "isShort"},     {AiMadeRole, "aiMade"},
-            {ResumeFractionRole, "resumeFraction"}, {AvatarInitialRole, "avatarInitial"},
-            {MetaRole, "meta"},           {CardRole, "card"}};
+    return {{IdRole, "videoId"},
+            {SrcRole, "src"},
+            {TitleRole, "title"},
+            {ChannelRole, "channel"},
+            {OwnerRole, "owner"},
+            {ThumbRole, "thumbUrl"},
+            {DurationRole, "duration"},
+            {IsLiveRole, "isLive"},
+            {IsShortRole, "isShort"},
+            {AiMadeRole, "aiMade"},
+            {ResumeFractionRole, "resumeFraction"},
+            {AvatarInitialRole, "avatarInitial"},
+            {MetaRole, "meta"},
+            {CardRole, "card"}};
 }
 
 void VideoCardModel::clear()

@@ -59,7 +59,8 @@ void I18n::initI18n(Preferences *prefs, const QString &catalogPath)
     if (!prefs) {
         return;
     }
-    if (const auto saved = prefs->getString(QStringLiteral("app_lang")); saved && findLanguage(*saved)) {
+    if (const auto saved = prefs->getString(QStringLiteral("app_lang"));
+        saved && findLanguage(*saved)) {
         makeCurrent(*saved);
     }
 }
@@ -109,7 +110,10 @@ void I18n::setLang(const QString &code)
     }
 }
 
-QString t(const QString &text) { return I18n::instance().t(text); }
+QString t(const QString &text)
+{
+    return I18n::instance().t(text);
+}
 
 QString CatalogTranslator::translate(const char *, const char *sourceText, const char *, int) const
 {

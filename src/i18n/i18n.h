@@ -58,8 +58,14 @@ private:
 
 // The translation of an English text in the current language.
 QString t(const QString &text);
-inline QString appLang() { return I18n::instance().appLang(); }
-inline void setLang(const QString &code) { I18n::instance().setLang(code); }
+inline QString appLang()
+{
+    return I18n::instance().appLang();
+}
+inline void setLang(const QString &code)
+{
+    I18n::instance().setLang(code);
+}
 
 // Answers qsTr from the catalogue, so QML and C++ share one lookup.
 class CatalogTranslator : public QTranslator

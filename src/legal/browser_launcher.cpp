@@ -18,13 +18,16 @@ bool openInBrowser(const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         return false;
     }
     return opener() ? opener()(url) : QDesktopServices::openUrl(url);
 }
 
-void setBrowserOpener(std::function<bool(const QUrl &)> replacement) { opener() = std::move(replacement); }
+void setBrowserOpener(std::function<bool(const QUrl &)> replacement)
+{
+    opener() = std::move(replacement);
+}
 
 } // namespace videos

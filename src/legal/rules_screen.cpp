@@ -23,7 +23,10 @@ QCoro::Task<Json> recordAcceptance(Api *api, std::string kind, QString lang)
 
 } // namespace
 
-RulesController::RulesController(QObject *parent) : RulesController(VideosApp::instance().api(), parent) {}
+RulesController::RulesController(QObject *parent)
+    : RulesController(VideosApp::instance().api(), parent)
+{
+}
 
 RulesController::RulesController(Api *api, QObject *parent) : QObject(parent), m_api(api)
 {
@@ -51,20 +54,24 @@ void RulesController::setSocialNeeded(bool needed)
 
 QString RulesController::title() const
 {
-    return m_platformNeeded ? t(QStringLiteral("Please read and accept our rules")) : t(QStringLiteral("Before you post"));
+    return m_platformNeeded ? t(QStringLiteral("Please read and accept our rules"))
+                            : t(QStringLiteral("Before you post"));
 }
 
 QString RulesController::intro() const
 {
     const QString reason = text("platform", "reason");
     if (reason == QLatin1String("changed")) {
-        return t(QStringLiteral("Our rules have been updated. Please read them and accept to continue."));
+        return t(QStringLiteral(
+            "Our rules have been updated. Please read them and accept to continue."));
     }
     if (reason == QLatin1String("reminder")) {
-        return t(QStringLiteral("Every three months we remind everyone of the platform's rules, as the law "
-                                "requires. Please read and accept to continue."));
+        return t(QStringLiteral(
+            "Every three months we remind everyone of the platform's rules, as the law "
+            "requires. Please read and accept to continue."));
     }
-    return t(QStringLiteral("Before you continue, please read the rules that apply to everyone on this platform."));
+    return t(QStringLiteral(
+        "Before you continue, please read the rules that apply to everyone on this platform."));
 }
 
 QStringList RulesController::points(const char *kind) const
@@ -112,7 +119,8 @@ void RulesController::accept()
     m_error.clear();
     Q_EMIT changed();
 
-    auto run = [](QPointer<RulesController> self, Api *api, bool platform, bool social) -> QCoro::Task<> {
+    auto run = [](QPointer<RulesController> self, Api *api, bool platform,
+                  bool social) -> QCoro::Task<> {
         const QString lang = appLang();
         QString error;
         try {

@@ -8,9 +8,15 @@
 
 namespace videos {
 
-QString playlistName(const QString &typed) { return typed.trimmed(); }
+QString playlistName(const QString &typed)
+{
+    return typed.trimmed();
+}
 
-QString chosenVisibility(const QString &value) { return value.isEmpty() ? QStringLiteral("private") : value; }
+QString chosenVisibility(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("private") : value;
+}
 
 std::optional<PlaylistChoice> playlistChoice(const QVariant &result)
 {
@@ -19,16 +25,18 @@ std::optional<PlaylistChoice> playlistChoice(const QVariant &result)
     if (name.isEmpty()) {
         return std::nullopt;
     }
-    return PlaylistChoice{name, chosenVisibility(answer.value(QStringLiteral("visibility")).toString())};
+    return PlaylistChoice{name,
+                          chosenVisibility(answer.value(QStringLiteral("visibility")).toString())};
 }
 
 QCoro::Task<std::optional<PlaylistChoice>> askPlaylist(PlaylistQuestion question)
 {
-    const QVariantMap properties{{QStringLiteral("name"), question.name},
-                                 {QStringLiteral("title"), t(question.title)},
-                                 {QStringLiteral("visibility"), chosenVisibility(question.visibility)}};
-    const QVariant result =
-        co_await Navigator::instance().openSheet(QStringLiteral("library/PlaylistDialog.qml"), properties);
+    const QVariantMap properties{
+        {QStringLiteral("name"), question.name},
+        {QStringLiteral("title"), t(question.title)},
+        {QStringLiteral("visibility"), chosenVisibility(question.visibility)}};
+    const QVariant result = co_await Navigator::instance().openSheet(
+        QStringLiteral("library/PlaylistDialog.qml"), properties);
     co_return playlistChoice(result);
 }
 
@@ -40,7 +48,8 @@ QVariantList PlaylistRules::visibilityChoices(const QString &current) const
     }
     QVariantList choices;
     for (const QString &value : values) {
-        choices.append(QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("label"), visibilityLabel(value)}});
+        choices.append(QVariantMap{{QStringLiteral("value"), value},
+                                   {QStringLiteral("label"), visibilityLabel(value)}});
     }
     return choices;
 }

@@ -49,7 +49,10 @@ public:
     using QObject::QObject;
     int nameMax() const { return kPlaylistNameMax; }
     Q_INVOKABLE QString acceptedName(const QString &typed) const { return playlistName(typed); }
-    Q_INVOKABLE QString chosenVisibility(const QString &value) const { return videos::chosenVisibility(value); }
+    Q_INVOKABLE QString chosenVisibility(const QString &value) const
+    {
+        return videos::chosenVisibility(value);
+    }
     // The drop-down's entries {value, label} in table order; a `current` value the table
     // does not know is kept as a last entry, so saving unchanged never alters it.
     Q_INVOKABLE QVariantList visibilityChoices(const QString &current) const;

@@ -35,7 +35,8 @@ QVariant PlaylistRows::data(const QModelIndex &index, int role) const
     case NameRole:
         return playlist.name;
     case SubtitleRole:
-        return QString::number(playlist.count) + QStringLiteral(" · ") + visibilityShortLabel(playlist.visibility);
+        return QString::number(playlist.count) + QStringLiteral(" · ") +
+               visibilityShortLabel(playlist.visibility);
     case LockedRole:
         return playlist.visibility == QLatin1String("private");
     case HasVideoRole:
@@ -56,7 +57,8 @@ QHash<int, QByteArray> PlaylistRows::roleNames() const
 void PlaylistRows::setPlaylists(const QList<Playlist> &playlists)
 {
     const auto sameIds = [](const Playlist &a, const Playlist &b) { return a.id == b.id; };
-    if (std::equal(m_playlists.cbegin(), m_playlists.cend(), playlists.cbegin(), playlists.cend(), sameIds)) {
+    if (std::equal(m_playlists.cbegin(), m_playlists.cend(), playlists.cbegin(), playlists.cend(),
+                   sameIds)) {
         m_playlists = playlists;
         refreshAll({});
         return;
@@ -101,9 +103,15 @@ void PlaylistRows::refreshAll(const QList<int> &roles)
     }
 }
 
-SaveToPlaylist::SaveToPlaylist(QObject *parent) : SaveToPlaylist(VideosApp::instance().videos(), parent) {}
+SaveToPlaylist::SaveToPlaylist(QObject *parent)
+    : SaveToPlaylist(VideosApp::instance().videos(), parent)
+{
+}
 
-SaveToPlaylist::SaveToPlaylist(VideosService *service, QObject *parent) : QObject(parent), m_service(service) {}
+SaveToPlaylist::SaveToPlaylist(VideosService *service, QObject *parent)
+    : QObject(parent), m_service(service)
+{
+}
 
 void SaveToPlaylist::setCard(const QVariant &card)
 {
@@ -111,7 +119,10 @@ void SaveToPlaylist::setCard(const QVariant &card)
     Q_EMIT cardChanged();
 }
 
-void SaveToPlaylist::load() { reload(); }
+void SaveToPlaylist::load()
+{
+    reload();
+}
 
 void SaveToPlaylist::toggle(qint64 playlistId, bool ticked)
 {
@@ -120,7 +131,10 @@ void SaveToPlaylist::toggle(qint64 playlistId, bool ticked)
     }
 }
 
-void SaveToPlaylist::newPlaylist() { askAndCreate(); }
+void SaveToPlaylist::newPlaylist()
+{
+    askAndCreate();
+}
 
 QCoro::Task<> SaveToPlaylist::reload()
 {
@@ -156,7 +170,7 @@ QCoro::Task<> SaveToPlaylist::changeItem(qint64 playlistId, bool ticked)
     }
 }
 
-template<typename Answer>
+template <typename Answer>
 QCoro::Task<> SaveToPlaylist::changeThenReload(QCoro::Task<Answer> change)
 {
     QPointer<SaveToPlaylist> self(this);

@@ -23,7 +23,14 @@ class PlaylistRows : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("Rows come from the save-to-playlist controller.")
 public:
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, SubtitleRole, LockedRole, HasVideoRole, BusyRole };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        SubtitleRole,
+        LockedRole,
+        HasVideoRole,
+        BusyRole
+    };
 
     explicit PlaylistRows(QObject *parent = nullptr);
 
@@ -86,8 +93,7 @@ private:
     QCoro::Task<> reload();
     QCoro::Task<> changeItem(qint64 playlistId, bool ticked);
     // Waits for a change on the server; on success shows the lists as the server now has them.
-    template<typename Answer>
-    QCoro::Task<> changeThenReload(QCoro::Task<Answer> change);
+    template <typename Answer> QCoro::Task<> changeThenReload(QCoro::Task<Answer> change);
     QCoro::Task<> askAndCreate();
     void fail(const std::exception_ptr &error);
 

@@ -12,7 +12,10 @@ namespace videos {
 
 namespace {
 
-QString somethingWentWrong() { return t(QString::fromUtf8("Something went wrong — try again.")); }
+QString somethingWentWrong()
+{
+    return t(QString::fromUtf8("Something went wrong — try again."));
+}
 
 } // namespace
 
@@ -56,8 +59,8 @@ QString reportSource(const QString &openedSrc)
     return openedSrc == QLatin1String("root") ? QString() : openedSrc;
 }
 
-QCoro::Task<void> showReportSheet(QPointer<QObject> context, Api *api, QString kind, QString owner, QString src,
-                                  qint64 id)
+QCoro::Task<void> showReportSheet(QPointer<QObject> context, Api *api, QString kind, QString owner,
+                                  QString src, qint64 id)
 {
     // Fetched for every report, so the labels follow the current language.
     const QVariantList reasons = co_await fetchReasons(api);
@@ -74,9 +77,11 @@ QCoro::Task<void> showReportSheet(QPointer<QObject> context, Api *api, QString k
                                  {QStringLiteral("targetId"), id},
                                  {QStringLiteral("src"), src},
                                  {QStringLiteral("owner"), owner}};
-    const QVariant answer = co_await Navigator::instance().openSheet(QStringLiteral("report/ReportSheet.qml"), properties);
+    const QVariant answer = co_await Navigator::instance().openSheet(
+        QStringLiteral("report/ReportSheet.qml"), properties);
     if (context && answer.typeId() == QMetaType::Bool && answer.toBool()) {
-        Messages::instance().show(t(QStringLiteral("Thank you. Your report was sent and will be reviewed.")));
+        Messages::instance().show(
+            t(QStringLiteral("Thank you. Your report was sent and will be reviewed.")));
     }
 }
 

@@ -20,8 +20,8 @@ QVariantList reportReasons(const Json &status);
 // Lets the user report a video ("video") or a comment ("video_comment") of `owner`:
 // fetches the reasons, shows the report sheet, and tells the outcome as a transient
 // message. `context` is the caller's screen; once it is gone nothing more is shown.
-QCoro::Task<void> showReportSheet(QPointer<QObject> context, Api *api, QString kind, QString owner, QString src,
-                                  qint64 id);
+QCoro::Task<void> showReportSheet(QPointer<QObject> context, Api *api, QString kind, QString owner,
+                                  QString src, qint64 id);
 
 // The report sheet's state: the chosen reason, the note, and the sending of the report.
 // The view closes itself with true on sent().

@@ -14,8 +14,8 @@ Preferences::Preferences(const QString &filePath)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
 {
     const QFileInfo info(filePath);
-    m_readable = m_settings->status() == QSettings::NoError
-                 && (!info.exists() || info.isReadable());
+    m_readable =
+        m_settings->status() == QSettings::NoError && (!info.exists() || info.isReadable());
     if (!m_readable) {
         qCWarning(lcPrefs) << "preferences file cannot be read:" << filePath;
     }
@@ -39,9 +39,15 @@ Preferences &Preferences::shared()
     return store;
 }
 
-QString Preferences::filePath() const { return m_settings->fileName(); }
+QString Preferences::filePath() const
+{
+    return m_settings->fileName();
+}
 
-bool Preferences::readable() const { return m_readable; }
+bool Preferences::readable() const
+{
+    return m_readable;
+}
 
 std::optional<QString> Preferences::getString(const QString &key) const
 {
@@ -68,7 +74,10 @@ bool Preferences::setString(const QString &key, const QString &value)
     return save();
 }
 
-bool Preferences::setInt(const QString &key, qint64 value) { return setString(key, QString::number(value)); }
+bool Preferences::setInt(const QString &key, qint64 value)
+{
+    return setString(key, QString::number(value));
+}
 
 bool Preferences::remove(const QString &key)
 {
@@ -76,7 +85,10 @@ bool Preferences::remove(const QString &key)
     return save();
 }
 
-QStringList Preferences::keys() const { return m_readable ? m_settings->allKeys() : QStringList(); }
+QStringList Preferences::keys() const
+{
+    return m_readable ? m_settings->allKeys() : QStringList();
+}
 
 bool Preferences::save()
 {

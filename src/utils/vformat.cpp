@@ -68,7 +68,8 @@ QString compactNum(qint64 n)
 
 QString viewsLabel(qint64 n)
 {
-    return compactNum(n) + QLatin1Char(' ') + t(n == 1 ? QStringLiteral("view") : QStringLiteral("views"));
+    return compactNum(n) + QLatin1Char(' ') +
+           t(n == 1 ? QStringLiteral("view") : QStringLiteral("views"));
 }
 
 QString clock(qint64 milliseconds)
@@ -79,7 +80,8 @@ QString clock(qint64 milliseconds)
     const qint64 seconds = total % 60;
     const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     if (hours > 0) {
-        return QString::number(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') + two(seconds);
+        return QString::number(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') +
+               two(seconds);
     }
     return QString::number(minutes) + QLatin1Char(':') + two(seconds);
 }

@@ -43,7 +43,10 @@ public:
     Q_INVOKABLE QString viewsLabel(qint64 n) const { return vformat::viewsLabel(n); }
     Q_INVOKABLE QString clock(qint64 milliseconds) const { return vformat::clock(milliseconds); }
     Q_INVOKABLE QString initial(const QString &name) const { return vformat::initial(name); }
-    Q_INVOKABLE qint64 durationSeconds(const QString &d) const { return vformat::durationSeconds(d); }
+    Q_INVOKABLE qint64 durationSeconds(const QString &d) const
+    {
+        return vformat::durationSeconds(d);
+    }
 };
 
 } // namespace videos

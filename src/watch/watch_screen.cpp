@@ -20,7 +20,8 @@ namespace videos {
 
 WatchScreen::WatchScreen(QObject *parent) : WatchScreen(VideosApp::instance().videos(), parent) {}
 
-WatchScreen::WatchScreen(VideosService *service, QObject *parent) : QObject(parent), m_service(service)
+WatchScreen::WatchScreen(VideosService *service, QObject *parent)
+    : QObject(parent), m_service(service)
 {
     connect(&I18n::instance(), &I18n::appLangChanged, this, &WatchScreen::textsChanged);
 }
@@ -39,7 +40,10 @@ WatchScreen::View WatchScreen::view() const
     return m_detail ? View::Page : View::Loading;
 }
 
-QVariant WatchScreen::detailValue() const { return m_detail ? QVariant::fromValue(*m_detail) : QVariant(); }
+QVariant WatchScreen::detailValue() const
+{
+    return m_detail ? QVariant::fromValue(*m_detail) : QVariant();
+}
 
 QString WatchScreen::statsLine() const
 {
@@ -201,7 +205,8 @@ QCoro::Task<> WatchScreen::watchLater()
     if (self) {
         m_inWatchLater = saved;
         Q_EMIT stateChanged();
-        show(t(saved ? QStringLiteral("Saved to Watch Later") : QStringLiteral("Removed from Watch Later")));
+        show(t(saved ? QStringLiteral("Saved to Watch Later")
+                     : QStringLiteral("Removed from Watch Later")));
     }
 }
 
@@ -233,7 +238,8 @@ void WatchScreen::saveToPlaylist()
 QCoro::Task<> WatchScreen::openSaveSheet()
 {
     const QVariantMap properties{{QStringLiteral("card"), cardValue()}};
-    co_await Navigator::instance().openSheet(QStringLiteral("library/SaveToPlaylistSheet.qml"), properties);
+    co_await Navigator::instance().openSheet(QStringLiteral("library/SaveToPlaylistSheet.qml"),
+                                             properties);
 }
 
 QString WatchScreen::shareLink() const
@@ -254,7 +260,9 @@ void WatchScreen::reportVideo()
 {
     if (m_detail) {
         const VideoCard &video = m_detail->video;
-        needsLogin([this, video] { return report(QStringLiteral("video"), video.owner, video.src, video.id); });
+        needsLogin([this, video] {
+            return report(QStringLiteral("video"), video.owner, video.src, video.id);
+        });
     }
 }
 
@@ -268,7 +276,8 @@ void WatchScreen::reportComment(int row)
 
 QCoro::Task<> WatchScreen::report(QString kind, QString owner, QString src, qint64 id)
 {
-    co_await showReportSheet(QPointer<QObject>(this), m_service->api(), kind, owner, reportSource(src), id);
+    co_await showReportSheet(QPointer<QObject>(this), m_service->api(), kind, owner,
+                             reportSource(src), id);
 }
 
 void WatchScreen::replyTo(int row)
@@ -328,6 +337,9 @@ QCoro::Task<> WatchScreen::postComment()
     Q_EMIT composerChanged();
 }
 
-void WatchScreen::show(const QString &message) const { Messages::instance().show(message); }
+void WatchScreen::show(const QString &message) const
+{
+    Messages::instance().show(message);
+}
 
 } // namespace videos

@@ -68,7 +68,10 @@ public:
     bool likeBusy() const { return m_likeBusy; }
     qint64 likeCount() const { return m_likeCount; }
     bool inWatchLater() const { return m_inWatchLater; }
-    QVariant channelValue() const { return m_channel ? QVariant::fromValue(*m_channel) : QVariant(); }
+    QVariant channelValue() const
+    {
+        return m_channel ? QVariant::fromValue(*m_channel) : QVariant();
+    }
     CommentList *comments() { return &m_comments; }
     VideoCardModel *related() { return &m_related; }
     QString composerText() const { return m_composerText; }

@@ -28,10 +28,14 @@ void TstContractAuth::login_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("expect"); // "token", "mfa", or the error text
-    QTest::newRow("demo") << "demo" << "demo-password" << 200 << "token";
-    QTest::newRow("wrong password") << "demo" << "nope" << 400 << "Wrong username or password.";
-    QTest::newRow("unknown user") << "nobody" << "demo-password" << 400 << "Wrong username or password.";
-    QTest::newRow("two-step") << "twostep" << "demo-password" << 200 << "mfa";
+    QTest::newRow("demo") << "demo"
+                          << "demo-password" << 200 << "token";
+    QTest::newRow("wrong password") << "demo"
+                                    << "nope" << 400 << "Wrong username or password.";
+    QTest::newRow("unknown user") << "nobody"
+                                  << "demo-password" << 400 << "Wrong username or password.";
+    QTest::newRow("two-step") << "twostep"
+                              << "demo-password" << 200 << "mfa";
 }
 
 void TstContractAuth::login()
@@ -41,8 +45,9 @@ void TstContractAuth::login()
     QFETCH(int, status);
     QFETCH(QString, expect);
     PlainClient client(m_server.baseUrl());
-    const HttpAnswer answer = client.postJson(QStringLiteral("/api/v1/auth/login"),
-                                              Json{{"username", username.toStdString()}, {"password", password.toStdString()}});
+    const HttpAnswer answer = client.postJson(
+        QStringLiteral("/api/v1/auth/login"),
+        Json{{"username", username.toStdString()}, {"password", password.toStdString()}});
     QCOMPARE(answer.status, status);
     const Json json = answer.json();
     if (expect == QLatin1String("token")) {
@@ -72,14 +77,18 @@ void TstContractAuth::twoStep()
     QFETCH(QString, code);
     QFETCH(int, status);
     PlainClient client(m_server.baseUrl());
-    const Json step1 = client.postJson(QStringLiteral("/api/v1/auth/login"),
-                                       Json{{"username", "twostep"}, {"password", "demo-password"}}).json();
-    const HttpAnswer step2 = client.postJson(QStringLiteral("/api/v1/auth/mfa"),
-                                             Json{{"mfa_token", step1["mfa_token"]}, {"code", code.toStdString()}});
+    const Json step1 = client
+                           .postJson(QStringLiteral("/api/v1/auth/login"),
+                                     Json{{"username", "twostep"}, {"password", "demo-password"}})
+                           .json();
+    const HttpAnswer step2 =
+        client.postJson(QStringLiteral("/api/v1/auth/mfa"),
+                        Json{{"mfa_token", step1["mfa_token"]}, {"code", code.toStdString()}});
     QCOMPARE(step2.status, status);
     if (status == 200) {
         QCOMPARE_JSON(step2.json()["user"]["username"], Json("twostep"));
-        client.setCookie("vesk_session=" + QByteArray::fromStdString(step2.json()["token"].get<std::string>()));
+        client.setCookie("vesk_session=" +
+                         QByteArray::fromStdString(step2.json()["token"].get<std::string>()));
         QCOMPARE(client.get(QStringLiteral("/api/v1/auth/me")).status, 200);
     } else {
         QVERIFY(!step2.json()["error"].get<std::string>().empty());
@@ -90,10 +99,15 @@ void TstContractAuth::backupCodeWorksOnce()
 {
     PlainClient client(m_server.baseUrl());
     for (int status : {200, 400}) {
-        const Json step1 = client.postJson(QStringLiteral("/api/v1/auth/login"),
-                                           Json{{"username", "twostep"}, {"password", "demo-password"}}).json();
-        QCOMPARE(client.postJson(QStringLiteral("/api/v1/auth/mfa"),
-                                 Json{{"mfa_token", step1["mfa_token"]}, {"code", "backup-0001"}}).status,
+        const Json step1 =
+            client
+                .postJson(QStringLiteral("/api/v1/auth/login"),
+                          Json{{"username", "twostep"}, {"password", "demo-password"}})
+                .json();
+        QCOMPARE(client
+                     .postJson(QStringLiteral("/api/v1/auth/mfa"),
+                               Json{{"mfa_token", step1["mfa_token"]}, {"code", "backup-0001"}})
+                     .status,
                  status);
     }
 }
@@ -103,8 +117,10 @@ void TstContractAuth::sessionLifecycle()
     PlainClient client(m_server.baseUrl());
     QCOMPARE(client.get(QStringLiteral("/api/v1/auth/me")).status, 401);
     // "other" is told to carry its session in a cookie of another name.
-    const Json other = client.postJson(QStringLiteral("/api/v1/auth/login"),
-                                       Json{{"username", "other"}, {"password", "demo-password"}}).json();
+    const Json other = client
+                           .postJson(QStringLiteral("/api/v1/auth/login"),
+                                     Json{{"username", "other"}, {"password", "demo-password"}})
+                           .json();
     QCOMPARE_JSON(other["cookie"], Json("other_session"));
     QCOMPARE(client.signIn(QStringLiteral("other"), QStringLiteral("demo-password")), 200);
     QVERIFY(client.cookie().startsWith("other_session="));

@@ -21,7 +21,10 @@ private:
     DevServerProcess m_server;
 };
 
-void TstContractBrowse::initTestCase() { QVERIFY(m_server.start()); }
+void TstContractBrowse::initTestCase()
+{
+    QVERIFY(m_server.start());
+}
 
 void TstContractBrowse::feeds_data()
 {
@@ -29,18 +32,33 @@ void TstContractBrowse::feeds_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("check"); // what every card (or the answer) must satisfy
-    QTest::newRow("home") << "" << "tab=home&page=0" << 200 << "cards";
-    QTest::newRow("trending by views") << "" << "tab=trending&page=0" << 200 << "by-views";
-    QTest::newRow("shorts") << "" << "tab=shorts&page=0" << 200 << "short";
-    QTest::newRow("live now") << "" << "tab=live&page=0" << 200 << "live";
-    QTest::newRow("category") << "" << "tab=home&category=Bhajans%20%26%20Kirtan&page=0" << 200 << "bhajans";
-    QTest::newRow("search") << "" << "tab=home&q=raag&page=0" << 200 << "raag";
-    QTest::newRow("search with LIKE wildcards finds nothing") << "" << "tab=home&q=%25_%25&page=0" << 200 << "none";
-    QTest::newRow("subscriptions signed out") << "" << "tab=subscriptions&page=0" << 401 << "";
-    QTest::newRow("subscriptions without any") << "other" << "tab=subscriptions&page=0" << 200 << "no_subscriptions";
-    QTest::newRow("subscriptions") << "demo" << "tab=subscriptions&page=0" << 200 << "cards";
-    QTest::newRow("mine") << "demo" << "tab=mine&page=0" << 200 << "mine";
-    QTest::newRow("mine signed out") << "" << "tab=mine&page=0" << 401 << "";
+    QTest::newRow("home") << ""
+                          << "tab=home&page=0" << 200 << "cards";
+    QTest::newRow("trending by views") << ""
+                                       << "tab=trending&page=0" << 200 << "by-views";
+    QTest::newRow("shorts") << ""
+                            << "tab=shorts&page=0" << 200 << "short";
+    QTest::newRow("live now") << ""
+                              << "tab=live&page=0" << 200 << "live";
+    QTest::newRow("category") << ""
+                              << "tab=home&category=Bhajans%20%26%20Kirtan&page=0" << 200
+                              << "bhajans";
+    QTest::newRow("search") << ""
+                            << "tab=home&q=raag&page=0" << 200 << "raag";
+    QTest::newRow("search with LIKE wildcards finds nothing")
+        << ""
+        << "tab=home&q=%25_%25&page=0" << 200 << "none";
+    QTest::newRow("subscriptions signed out") << ""
+                                              << "tab=subscriptions&page=0" << 401 << "";
+    QTest::newRow("subscriptions without any")
+        << "other"
+        << "tab=subscriptions&page=0" << 200 << "no_subscriptions";
+    QTest::newRow("subscriptions") << "demo"
+                                   << "tab=subscriptions&page=0" << 200 << "cards";
+    QTest::newRow("mine") << "demo"
+                          << "tab=mine&page=0" << 200 << "mine";
+    QTest::newRow("mine signed out") << ""
+                                     << "tab=mine&page=0" << 401 << "";
 }
 
 void TstContractBrowse::feeds()
@@ -89,8 +107,8 @@ void TstContractBrowse::feeds()
         } else if (check == QLatin1String("bhajans")) {
             QCOMPARE_JSON(card["category"], Json("Bhajans & Kirtan"));
         } else if (check == QLatin1String("raag")) {
-            QVERIFY2(title.contains(QLatin1String("raag"), Qt::CaseInsensitive)
-                         || card["channel"] == Json("Sangeet Sabha"),
+            QVERIFY2(title.contains(QLatin1String("raag"), Qt::CaseInsensitive) ||
+                         card["channel"] == Json("Sangeet Sabha"),
                      qPrintable(title));
         } else if (check == QLatin1String("mine")) {
             QCOMPARE_JSON(card["owner"], Json(user.toStdString()));
@@ -106,7 +124,8 @@ void TstContractBrowse::pagingWalksTheWholeCatalogue()
     bool more = true;
     int page = 0;
     for (; more && page < 50; ++page) {
-        const Json json = client.get(QStringLiteral("/api/v1/videos/feed?tab=home&page=%1").arg(page)).json();
+        const Json json =
+            client.get(QStringLiteral("/api/v1/videos/feed?tab=home&page=%1").arg(page)).json();
         for (const Json &card : json["items"]) {
             QVERIFY2(!seen.contains(card["id"].get<qint64>()), "a card came twice");
             seen.insert(card["id"].get<qint64>());
@@ -117,12 +136,14 @@ void TstContractBrowse::pagingWalksTheWholeCatalogue()
     QVERIFY(!more);
     QVERIFY2(seen.size() >= 60, qPrintable(QString::number(seen.size())));
     QVERIFY(categories.size() >= 8);
-    QVERIFY(categories.contains(QStringLiteral("Bhajans & Kirtan")) && categories.contains(QStringLiteral("Other")));
+    QVERIFY(categories.contains(QStringLiteral("Bhajans & Kirtan")) &&
+            categories.contains(QStringLiteral("Other")));
 }
 
 void TstContractBrowse::meta()
 {
-    const Json json = PlainClient(m_server.baseUrl()).get(QStringLiteral("/api/v1/videos/meta")).json();
+    const Json json =
+        PlainClient(m_server.baseUrl()).get(QStringLiteral("/api/v1/videos/meta")).json();
     QVERIFY(json["categories"].size() >= 8);
     QCOMPARE_JSON(json["categories"].back(), Json("Other"));
     QVERIFY(json["max_upload_mb"].is_number_integer());

@@ -21,7 +21,10 @@ private:
     DevServerProcess m_server;
 };
 
-void TstContractFaults::initTestCase() { QVERIFY(m_server.start()); }
+void TstContractFaults::initTestCase()
+{
+    QVERIFY(m_server.start());
+}
 
 void TstContractFaults::perRequest_data()
 {
@@ -35,8 +38,10 @@ void TstContractFaults::perRequest_data()
     QTest::newRow("html body") << QByteArray("body=html,status=502") << "GET" << 502 << "html";
     QTest::newRow("cut mid-body") << QByteArray("cut") << "GET" << 200 << "cut";
     QTest::newRow("signed out") << QByteArray("401") << "GET" << 401 << "error";
-    QTest::newRow("rules on posting") << QByteArray("accept_rules") << "POST" << 403 << "accept_rules";
-    QTest::newRow("rules leave reading alone") << QByteArray("accept_rules") << "GET" << 200 << "json";
+    QTest::newRow("rules on posting")
+        << QByteArray("accept_rules") << "POST" << 403 << "accept_rules";
+    QTest::newRow("rules leave reading alone")
+        << QByteArray("accept_rules") << "GET" << 200 << "json";
     QTest::newRow("latency") << QByteArray("latency=400") << "GET" << 200 << "slow";
     QTest::newRow("unknown fault") << QByteArray("explode") << "GET" << 400 << "error";
 }
@@ -55,9 +60,11 @@ void TstContractFaults::perRequest()
     }
     QElapsedTimer clock;
     clock.start();
-    const HttpAnswer answer = method == QLatin1String("POST")
-                                  ? client.postJson(QStringLiteral("/api/v1/videos/v/1/comment"), Json{{"text", "hi"}}, headers)
-                                  : client.get(QStringLiteral("/api/v1/videos/feed?tab=home&page=0"), headers);
+    const HttpAnswer answer =
+        method == QLatin1String("POST")
+            ? client.postJson(QStringLiteral("/api/v1/videos/v/1/comment"), Json{{"text", "hi"}},
+                              headers)
+            : client.get(QStringLiteral("/api/v1/videos/feed?tab=home&page=0"), headers);
     QCOMPARE(answer.status, status);
     if (expect == QLatin1String("json") || expect == QLatin1String("slow")) {
         QVERIFY(answer.json().contains("items"));
@@ -81,10 +88,15 @@ void TstContractFaults::perRequest()
 void TstContractFaults::forEveryRequest()
 {
     PlainClient client(m_server.baseUrl());
-    QCOMPARE(client.postJson(QStringLiteral("/__admin/faults"), Json{{"faults", "status=500"}}).status, 200);
+    QCOMPARE(
+        client.postJson(QStringLiteral("/__admin/faults"), Json{{"faults", "status=500"}}).status,
+        200);
     QCOMPARE(client.get(QStringLiteral("/api/v1/videos/meta")).status, 500);
-    QCOMPARE_JSON(client.get(QStringLiteral("/__admin/faults")).json()["faults"], Json("status=500"));
-    QCOMPARE(client.postJson(QStringLiteral("/__admin/faults"), Json{{"faults", "nonsense"}}).status, 400);
+    QCOMPARE_JSON(client.get(QStringLiteral("/__admin/faults")).json()["faults"],
+                  Json("status=500"));
+    QCOMPARE(
+        client.postJson(QStringLiteral("/__admin/faults"), Json{{"faults", "nonsense"}}).status,
+        400);
     QCOMPARE(client.postJson(QStringLiteral("/__admin/faults"), Json{{"faults", ""}}).status, 200);
     QCOMPARE(client.get(QStringLiteral("/api/v1/videos/meta")).status, 200);
 }

@@ -17,7 +17,8 @@ const QString kPassword = QStringLiteral("demo-password");
 
 bool hasDevanagari(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0900 && c.unicode() <= 0x097F; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x0900 && c.unicode() <= 0x097F; });
 }
 
 } // namespace
@@ -62,7 +63,9 @@ std::unique_ptr<PlainClient> TstContractLegal::client(const QString &user)
 
 qint64 TstContractLegal::firstVideoOf(const QString &owner)
 {
-    const Json page = PlainClient(m_server.baseUrl()).get(QStringLiteral("/api/v1/videos/channel/") + owner).json();
+    const Json page = PlainClient(m_server.baseUrl())
+                          .get(QStringLiteral("/api/v1/videos/channel/") + owner)
+                          .json();
     const Json &items = member(page, "items");
     return items.is_array() && !items.empty() ? videos::coerce::integer(member(items[0], "id")) : 0;
 }
@@ -73,7 +76,9 @@ void TstContractLegal::initTestCase()
     m_otherVideo = firstVideoOf(QStringLiteral("sangeet_sabha"));
     m_ownVideo = firstVideoOf(QStringLiteral("demo"));
     QVERIFY(m_otherVideo > 0 && m_ownVideo > 0);
-    const Json detail = PlainClient(m_server.baseUrl()).get(QStringLiteral("/api/v1/videos/v/%1").arg(m_otherVideo)).json();
+    const Json detail = PlainClient(m_server.baseUrl())
+                            .get(QStringLiteral("/api/v1/videos/v/%1").arg(m_otherVideo))
+                            .json();
     for (const Json &comment : member(detail, "comments")) {
         if (str(member(comment, "owner")) != QLatin1String("demo")) {
             m_otherComment = videos::coerce::integer(member(comment, "id"));
@@ -92,8 +97,10 @@ void TstContractLegal::status_data()
 
     QTest::newRow("guest, English") << QString() << "en" << false << false << QString();
     QTest::newRow("guest, Hindi") << QString() << "hi" << false << false << QString();
-    QTest::newRow("demo has accepted") << "demo" << "en" << true << true << QString();
-    QTest::newRow("other has not, first time") << "other" << "hi" << false << false << "first";
+    QTest::newRow("demo has accepted") << "demo"
+                                       << "en" << true << true << QString();
+    QTest::newRow("other has not, first time") << "other"
+                                               << "hi" << false << false << "first";
 }
 
 void TstContractLegal::status()
@@ -124,7 +131,8 @@ void TstContractLegal::status()
     }
     QCOMPARE(hasDevanagari(str(member(platform, "privacy_text"))), hindi);
     for (const char *key : {"guidelines", "terms", "privacy", "grievance"}) {
-        QVERIFY2(str(member(member(status, "links"), key)).startsWith(QLatin1String("/legal/")), key);
+        QVERIFY2(str(member(member(status, "links"), key)).startsWith(QLatin1String("/legal/")),
+                 key);
     }
     const Json &reasons = member(status, "report_reasons");
     QVERIFY(reasons.is_array() && reasons.size() >= 3);
@@ -152,8 +160,10 @@ void TstContractLegal::acceptRefused_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("code");
 
-    QTest::newRow("signed out") << QString() << QByteArray(R"({"kind":"platform","lang":"en"})") << 401 << QString();
-    QTest::newRow("unknown kind") << "other" << QByteArray(R"({"kind":"everything","lang":"en"})") << 400 << "bad_kind";
+    QTest::newRow("signed out") << QString() << QByteArray(R"({"kind":"platform","lang":"en"})")
+                                << 401 << QString();
+    QTest::newRow("unknown kind") << "other" << QByteArray(R"({"kind":"everything","lang":"en"})")
+                                  << 400 << "bad_kind";
     QTest::newRow("no kind") << "other" << QByteArray(R"({"lang":"en"})") << 400 << "bad_kind";
     QTest::newRow("not JSON") << "other" << QByteArray("kind=platform") << 400 << "bad_kind";
 }
@@ -165,7 +175,8 @@ void TstContractLegal::acceptRefused()
     QFETCH(int, status);
     QFETCH(QString, code);
 
-    const HttpAnswer answer = client(user)->send("POST", QStringLiteral("/legal/api/accept"), body, "application/json");
+    const HttpAnswer answer =
+        client(user)->send("POST", QStringLiteral("/legal/api/accept"), body, "application/json");
     QCOMPARE(answer.status, status);
     QCOMPARE(str(member(answer.json(), "code")), code);
     QVERIFY(!str(member(answer.json(), "error")).isEmpty());
@@ -175,15 +186,24 @@ void TstContractLegal::acceptRecordsBothRuleSets()
 {
     const auto other = client(QStringLiteral("other"));
     const auto accepted = [&other](const char *kind) {
-        return member(member(other->get(QStringLiteral("/legal/api/status?lang=en")).json(), kind), "accepted") == Json(true);
+        return member(member(other->get(QStringLiteral("/legal/api/status?lang=en")).json(), kind),
+                      "accepted") == Json(true);
     };
     QVERIFY(!accepted("platform") && !accepted("social"));
 
-    QCOMPARE(other->postJson(QStringLiteral("/legal/api/accept"), Json{{"kind", "platform"}, {"lang", "en"}}).status, 200);
+    QCOMPARE(other
+                 ->postJson(QStringLiteral("/legal/api/accept"),
+                            Json{{"kind", "platform"}, {"lang", "en"}})
+                 .status,
+             200);
     QVERIFY(accepted("platform"));
     QVERIFY(!accepted("social"));
 
-    QCOMPARE(other->postJson(QStringLiteral("/legal/api/accept"), Json{{"kind", "social"}, {"lang", "hi"}}).status, 200);
+    QCOMPARE(other
+                 ->postJson(QStringLiteral("/legal/api/accept"),
+                            Json{{"kind", "social"}, {"lang", "hi"}})
+                 .status,
+             200);
     QVERIFY(accepted("platform") && accepted("social"));
 }
 
@@ -191,28 +211,53 @@ void TstContractLegal::report_data()
 {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("target"); // "video", "own video", "comment", or a literal target id
-    QTest::addColumn<QByteArray>("patch"); // merged over a valid video report; null removes a member
+    QTest::addColumn<QByteArray>(
+        "patch"); // merged over a valid video report; null removes a member
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("code");
 
     const QByteArray none = "{}";
-    QTest::newRow("video") << "demo" << "video" << none << 200 << QString();
-    QTest::newRow("comment") << "demo" << "comment" << QByteArray(R"({"kind":"video_comment"})") << 200 << QString();
-    QTest::newRow("without a note") << "demo" << "video" << QByteArray(R"({"note":null})") << 200 << QString();
-    QTest::newRow("note of 1000 characters") << "demo" << "video"
-                                             << QByteArray(R"({"note":")") + QByteArray(1000, 'n') + "\"}" << 200 << QString();
-    QTest::newRow("note of 1001 characters") << "demo" << "video"
-                                             << QByteArray(R"({"note":")") + QByteArray(1001, 'n') + "\"}" << 400 << "bad_note";
+    QTest::newRow("video") << "demo"
+                           << "video" << none << 200 << QString();
+    QTest::newRow("comment") << "demo"
+                             << "comment" << QByteArray(R"({"kind":"video_comment"})") << 200
+                             << QString();
+    QTest::newRow("without a note")
+        << "demo"
+        << "video" << QByteArray(R"({"note":null})") << 200 << QString();
+    QTest::newRow("note of 1000 characters")
+        << "demo"
+        << "video" << QByteArray(R"({"note":")") + QByteArray(1000, 'n') + "\"}" << 200
+        << QString();
+    QTest::newRow("note of 1001 characters")
+        << "demo"
+        << "video" << QByteArray(R"({"note":")") + QByteArray(1001, 'n') + "\"}" << 400
+        << "bad_note";
     QTest::newRow("signed out") << QString() << "video" << none << 401 << QString();
-    QTest::newRow("no reason") << "demo" << "video" << QByteArray(R"({"reason":null})") << 400 << "bad_reason";
-    QTest::newRow("unknown reason") << "demo" << "video" << QByteArray(R"({"reason":"boring"})") << 400 << "bad_reason";
-    QTest::newRow("unknown kind") << "demo" << "video" << QByteArray(R"({"kind":"channel"})") << 400 << "bad_kind";
-    QTest::newRow("id as text") << "demo" << "video" << QByteArray(R"({"target_id":"12"})") << 400 << "bad_target";
-    QTest::newRow("id below one") << "demo" << "0" << none << 400 << "bad_target";
-    QTest::newRow("owner not text") << "demo" << "video" << QByteArray(R"({"owner":[1]})") << 400 << "bad_report";
-    QTest::newRow("missing video") << "demo" << "99999999" << none << 404 << "not_found";
-    QTest::newRow("missing comment") << "demo" << "99999999" << QByteArray(R"({"kind":"video_comment"})") << 404 << "not_found";
-    QTest::newRow("own video") << "demo" << "own video" << none << 400 << "own_content";
+    QTest::newRow("no reason") << "demo"
+                               << "video" << QByteArray(R"({"reason":null})") << 400
+                               << "bad_reason";
+    QTest::newRow("unknown reason")
+        << "demo"
+        << "video" << QByteArray(R"({"reason":"boring"})") << 400 << "bad_reason";
+    QTest::newRow("unknown kind") << "demo"
+                                  << "video" << QByteArray(R"({"kind":"channel"})") << 400
+                                  << "bad_kind";
+    QTest::newRow("id as text") << "demo"
+                                << "video" << QByteArray(R"({"target_id":"12"})") << 400
+                                << "bad_target";
+    QTest::newRow("id below one") << "demo"
+                                  << "0" << none << 400 << "bad_target";
+    QTest::newRow("owner not text")
+        << "demo"
+        << "video" << QByteArray(R"({"owner":[1]})") << 400 << "bad_report";
+    QTest::newRow("missing video") << "demo"
+                                   << "99999999" << none << 404 << "not_found";
+    QTest::newRow("missing comment")
+        << "demo"
+        << "99999999" << QByteArray(R"({"kind":"video_comment"})") << 404 << "not_found";
+    QTest::newRow("own video") << "demo"
+                               << "own video" << none << 400 << "own_content";
 }
 
 void TstContractLegal::report()
@@ -234,8 +279,9 @@ void TstContractLegal::report()
         }
         id = m_otherComment;
     }
-    Json body{{"kind", "video"}, {"target_id", id}, {"src", ""}, {"owner", "sangeet_sabha"}, {"reason", "spam"},
-              {"note", "Posted three times today."}};
+    Json body{{"kind", "video"},  {"target_id", id},
+              {"src", ""},        {"owner", "sangeet_sabha"},
+              {"reason", "spam"}, {"note", "Posted three times today."}};
     body.merge_patch(Json::parse(patch.toStdString()));
 
     const HttpAnswer answer = client(user)->postJson(QStringLiteral("/legal/api/report"), body);

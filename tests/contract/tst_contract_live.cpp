@@ -13,10 +13,16 @@ namespace {
 
 const QString kPassword = QStringLiteral("demo-password");
 
-QString streamPath(qint64 id, const char *tail) { return QStringLiteral("/api/v1/videos/v/%1/%2").arg(id).arg(QLatin1String(tail)); }
+QString streamPath(qint64 id, const char *tail)
+{
+    return QStringLiteral("/api/v1/videos/v/%1/%2").arg(id).arg(QLatin1String(tail));
+}
 
 // Json values compared as their text, which QTest can print.
-QString dump(const Json &value) { return QString::fromStdString(value.dump()); }
+QString dump(const Json &value)
+{
+    return QString::fromStdString(value.dump());
+}
 
 QList<qint64> chatIds(const Json &answer)
 {
@@ -73,10 +79,12 @@ PlainClient &TstContractLive::client(const QString &who)
 
 qint64 TstContractLive::start(const QString &visibility)
 {
-    const HttpAnswer answer = client(QStringLiteral("demo")).postForm(
-        QStringLiteral("/api/v1/videos/live"),
-        {{QStringLiteral("title"), QStringLiteral("Sunday kirtan")}, {QStringLiteral("category"), QStringLiteral("Music")},
-         {QStringLiteral("visibility"), visibility}});
+    const HttpAnswer answer =
+        client(QStringLiteral("demo"))
+            .postForm(QStringLiteral("/api/v1/videos/live"),
+                      {{QStringLiteral("title"), QStringLiteral("Sunday kirtan")},
+                       {QStringLiteral("category"), QStringLiteral("Music")},
+                       {QStringLiteral("visibility"), visibility}});
     return coerce::integer(coerce::member(coerce::member(answer.json(), "video"), "id"));
 }
 
@@ -91,8 +99,8 @@ void TstContractLive::initTestCase()
     QVERIFY(m_public > 0 && m_members > 0);
     const Json feed = client({}).get(QStringLiteral("/api/v1/videos/feed?tab=live&page=0")).json();
     for (const Json &card : coerce::member(feed, "items")) {
-        if (coerce::str(coerce::member(card, "embed")) == QLatin1String("native")
-            && coerce::str(coerce::member(card, "owner")) != QLatin1String("demo")) {
+        if (coerce::str(coerce::member(card, "embed")) == QLatin1String("native") &&
+            coerce::str(coerce::member(card, "owner")) != QLatin1String("demo")) {
             m_seeded = coerce::integer(coerce::member(card, "id"));
         }
     }
@@ -105,7 +113,8 @@ void TstContractLive::info()
     QCOMPARE(answer.status, 200);
     const Json json = answer.json();
     QCOMPARE(dump(coerce::member(json, "has_livekit")), dump(Json(false)));
-    QCOMPARE(dump(coerce::member(json, "visibilities")), dump(Json::parse(R"(["public","members","unlisted"])")));
+    QCOMPARE(dump(coerce::member(json, "visibilities")),
+             dump(Json::parse(R"(["public","members","unlisted"])")));
     const Json &categories = coerce::member(json, "categories");
     QVERIFY(std::find(categories.begin(), categories.end(), Json("Other")) != categories.end());
 }
@@ -118,14 +127,34 @@ void TstContractLive::startLive_data()
     QTest::addColumn<QString>("visibility");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("code");
-    QTest::newRow("started") << "demo" << "  Evening raga  " << "Music" << "unlisted" << 200 << "";
-    QTest::newRow("no category is Other") << "demo" << "Chai and chat" << "" << "public" << 200 << "";
-    QTest::newRow("blank title") << "demo" << "   " << "Music" << "public" << 400 << "title_required";
-    QTest::newRow("unknown visibility") << "demo" << "Raga" << "Music" << "everyone" << 400 << "bad_visibility";
-    QTest::newRow("unknown category") << "demo" << "Raga" << "'; DROP TABLE videos; --" << "public" << 400
-                                      << "bad_category";
-    QTest::newRow("signed out") << "" << "Raga" << "Music" << "public" << 401 << "";
-    QTest::newRow("rules not accepted") << "other" << "Raga" << "Music" << "public" << 403 << "accept_rules";
+    QTest::newRow("started") << "demo"
+                             << "  Evening raga  "
+                             << "Music"
+                             << "unlisted" << 200 << "";
+    QTest::newRow("no category is Other") << "demo"
+                                          << "Chai and chat"
+                                          << ""
+                                          << "public" << 200 << "";
+    QTest::newRow("blank title") << "demo"
+                                 << "   "
+                                 << "Music"
+                                 << "public" << 400 << "title_required";
+    QTest::newRow("unknown visibility") << "demo"
+                                        << "Raga"
+                                        << "Music"
+                                        << "everyone" << 400 << "bad_visibility";
+    QTest::newRow("unknown category") << "demo"
+                                      << "Raga"
+                                      << "'; DROP TABLE videos; --"
+                                      << "public" << 400 << "bad_category";
+    QTest::newRow("signed out") << ""
+                                << "Raga"
+                                << "Music"
+                                << "public" << 401 << "";
+    QTest::newRow("rules not accepted") << "other"
+                                        << "Raga"
+                                        << "Music"
+                                        << "public" << 403 << "accept_rules";
 }
 
 void TstContractLive::startLive()
@@ -151,13 +180,15 @@ void TstContractLive::startLive()
     const qint64 id = coerce::integer(coerce::member(video, "id"));
     QVERIFY(id > 0);
     QCOMPARE(coerce::str(coerce::member(video, "title")), title.trimmed());
-    QCOMPARE(coerce::str(coerce::member(video, "category")), category.isEmpty() ? QStringLiteral("Other") : category);
+    QCOMPARE(coerce::str(coerce::member(video, "category")),
+             category.isEmpty() ? QStringLiteral("Other") : category);
     QCOMPARE(coerce::str(coerce::member(video, "visibility")), visibility);
     QCOMPARE(coerce::str(coerce::member(video, "src")), QStringLiteral("live"));
     QCOMPARE(coerce::str(coerce::member(video, "embed")), QStringLiteral("native"));
     QCOMPARE(dump(coerce::member(video, "is_live")), dump(Json(true)));
     QCOMPARE(coerce::str(coerce::member(video, "owner")), QStringLiteral("demo"));
-    QCOMPARE(coerce::str(coerce::member(json, "share_path")), QStringLiteral("/videos/watch/%1").arg(id));
+    QCOMPARE(coerce::str(coerce::member(json, "share_path")),
+             QStringLiteral("/videos/watch/%1").arg(id));
 }
 
 void TstContractLive::ticket_data()
@@ -180,7 +211,8 @@ void TstContractLive::ticket()
     QFETCH(int, status);
     QFETCH(QString, role);
     const qint64 id = membersOnly ? m_members : m_public;
-    const HttpAnswer answer = client(who).get(streamPath(id, "live-token") + QStringLiteral("?src=live"));
+    const HttpAnswer answer =
+        client(who).get(streamPath(id, "live-token") + QStringLiteral("?src=live"));
     QCOMPARE(answer.status, status);
     if (status != 200) {
         return;
@@ -199,7 +231,8 @@ void TstContractLive::ticket()
 void TstContractLive::ticketSecretsDiffer()
 {
     const auto path = [this] {
-        return coerce::str(coerce::member(client({}).get(streamPath(m_public, "live-token")).json(), "ws_path"));
+        return coerce::str(
+            coerce::member(client({}).get(streamPath(m_public, "live-token")).json(), "ws_path"));
     };
     const QString first = path();
     QVERIFY(!first.isEmpty());
@@ -208,7 +241,8 @@ void TstContractLive::ticketSecretsDiffer()
 
 void TstContractLive::chatGrowsAndHonoursAfter()
 {
-    const Json all = client({}).get(streamPath(m_seeded, "live") + QStringLiteral("?src=live&after=0")).json();
+    const Json all =
+        client({}).get(streamPath(m_seeded, "live") + QStringLiteral("?src=live&after=0")).json();
     QCOMPARE(dump(coerce::member(all, "live")), dump(Json(true)));
     const QList<qint64> ids = chatIds(all);
     QVERIFY2(ids.size() >= 6, "the seeded chat lines");
@@ -220,7 +254,10 @@ void TstContractLive::chatGrowsAndHonoursAfter()
     QVERIFY(!coerce::str(coerce::member(line, "text")).isEmpty());
 
     const qint64 middle = ids[ids.size() / 2];
-    const QList<qint64> later = chatIds(client({}).get(streamPath(m_seeded, "live") + QStringLiteral("?after=%1").arg(middle)).json());
+    const QList<qint64> later =
+        chatIds(client({})
+                    .get(streamPath(m_seeded, "live") + QStringLiteral("?after=%1").arg(middle))
+                    .json());
     QVERIFY(!later.isEmpty());
     for (const qint64 id : later) {
         QVERIFY(id > middle);
@@ -237,11 +274,15 @@ void TstContractLive::chatGrowsAndHonoursAfter()
 
 void TstContractLive::chatPostedOnStream()
 {
-    const HttpAnswer posted = client(QStringLiteral("demo")).postJson(streamPath(m_public, "comment") + QStringLiteral("?src=live"),
-                                                                      Json{{"text", "Namaste, everyone!"}});
+    const HttpAnswer posted =
+        client(QStringLiteral("demo"))
+            .postJson(streamPath(m_public, "comment") + QStringLiteral("?src=live"),
+                      Json{{"text", "Namaste, everyone!"}});
     QCOMPARE(posted.status, 200);
-    const qint64 commentId = coerce::integer(coerce::member(coerce::member(posted.json(), "comment"), "id"));
-    const Json poll = client({}).get(streamPath(m_public, "live") + QStringLiteral("?after=0")).json();
+    const qint64 commentId =
+        coerce::integer(coerce::member(coerce::member(posted.json(), "comment"), "id"));
+    const Json poll =
+        client({}).get(streamPath(m_public, "live") + QStringLiteral("?after=0")).json();
     // The chat line carries the comment's id, so the poster's page shows it once.
     QVERIFY(chatIds(poll).contains(commentId));
 }
@@ -262,7 +303,8 @@ void TstContractLive::notAStream()
     QFETCH(bool, stream);
     qint64 id = 987654;
     if (stream) {
-        const Json feed = client({}).get(QStringLiteral("/api/v1/videos/feed?tab=home&page=0")).json();
+        const Json feed =
+            client({}).get(QStringLiteral("/api/v1/videos/feed?tab=home&page=0")).json();
         for (const Json &card : coerce::member(feed, "items")) {
             if (coerce::str(coerce::member(card, "embed")) != QLatin1String("native")) {
                 id = coerce::integer(coerce::member(card, "id"));
@@ -290,9 +332,11 @@ void TstContractLive::endLive()
     QFETCH(QString, who);
     QFETCH(bool, unknown);
     QFETCH(int, status);
-    const HttpAnswer answer = client(who).postForm(streamPath(unknown ? 987654 : m_public, "end-live"), {});
+    const HttpAnswer answer =
+        client(who).postForm(streamPath(unknown ? 987654 : m_public, "end-live"), {});
     QCOMPARE(answer.status, status);
-    const bool live = coerce::flag(coerce::member(client({}).get(streamPath(m_public, "live")).json(), "live"));
+    const bool live =
+        coerce::flag(coerce::member(client({}).get(streamPath(m_public, "live")).json(), "live"));
     QCOMPARE(live, status != 200); // refused ends leave the stream running
 }
 
@@ -304,12 +348,15 @@ void TstContractLive::endedStream()
         QCOMPARE(coerce::str(coerce::member(ticket, "mode")), QString());
         QCOMPARE(dump(coerce::member(ticket, "ws_path")), dump(Json()));
     }
-    const Json poll = client({}).get(streamPath(m_public, "live") + QStringLiteral("?after=0")).json();
+    const Json poll =
+        client({}).get(streamPath(m_public, "live") + QStringLiteral("?after=0")).json();
     QCOMPARE(dump(coerce::member(poll, "live")), dump(Json(false)));
     QVERIFY2(!chatIds(poll).isEmpty(), "the chat stays readable after the end");
     // The ended stream keeps its card, no longer live.
-    const HttpAnswer again = client(QStringLiteral("demo")).postForm(streamPath(m_public, "end-live"), {});
-    QCOMPARE(dump(coerce::member(coerce::member(again.json(), "video"), "is_live")), dump(Json(false)));
+    const HttpAnswer again =
+        client(QStringLiteral("demo")).postForm(streamPath(m_public, "end-live"), {});
+    QCOMPARE(dump(coerce::member(coerce::member(again.json(), "video"), "is_live")),
+             dump(Json(false)));
 }
 
 QTEST_GUILESS_MAIN(TstContractLive)

@@ -24,7 +24,9 @@ public:
     explicit Participant(const QString &url)
     {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket,
-                         [this](const QString &text) { received.append(videos::parseJsonObject(text.toUtf8())); });
+                         [this](const QString &text) {
+                             received.append(videos::parseJsonObject(text.toUtf8()));
+                         });
         socket.open(QUrl(url));
     }
     bool waitOpen()
@@ -32,7 +34,10 @@ public:
         return QTest::qWaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; },
                                testing::kWaitMs);
     }
-    void send(const Json &message) { socket.sendTextMessage(QString::fromStdString(message.dump())); }
+    void send(const Json &message)
+    {
+        socket.sendTextMessage(QString::fromStdString(message.dump()));
+    }
     // The last received message of a type, waiting for it when it has not come yet; none
     // (which no caller expects) when it never comes.
     Json waitFor(const char *type)
@@ -104,17 +109,21 @@ PlainClient &TstContractSignalling::client(const QString &who)
 
 qint64 TstContractSignalling::startStream()
 {
-    const HttpAnswer answer = client(QStringLiteral("demo")).postForm(
-        QStringLiteral("/api/v1/videos/live"), {{QStringLiteral("title"), QStringLiteral("Morning tabla practice")},
-                                                {QStringLiteral("category"), QStringLiteral("Music")},
-                                                {QStringLiteral("visibility"), QStringLiteral("public")}});
+    const HttpAnswer answer =
+        client(QStringLiteral("demo"))
+            .postForm(QStringLiteral("/api/v1/videos/live"),
+                      {{QStringLiteral("title"), QStringLiteral("Morning tabla practice")},
+                       {QStringLiteral("category"), QStringLiteral("Music")},
+                       {QStringLiteral("visibility"), QStringLiteral("public")}});
     return coerce::integer(coerce::member(coerce::member(answer.json(), "video"), "id"));
 }
 
 QString TstContractSignalling::ticketUrl(const QString &who, qint64 stream)
 {
-    const Json ticket = client(who).get(QStringLiteral("/api/v1/videos/v/%1/live-token").arg(stream)).json();
-    return QStringLiteral("ws://127.0.0.1:%1").arg(m_server.port()) + coerce::str(coerce::member(ticket, "ws_path"));
+    const Json ticket =
+        client(who).get(QStringLiteral("/api/v1/videos/v/%1/live-token").arg(stream)).json();
+    return QStringLiteral("ws://127.0.0.1:%1").arg(m_server.port()) +
+           coerce::str(coerce::member(ticket, "ws_path"));
 }
 
 std::unique_ptr<Participant> TstContractSignalling::join(const QString &who, qint64 stream)
@@ -137,7 +146,8 @@ void TstContractSignalling::welcomeAndPresence()
     QCOMPARE(coerce::str(coerce::member(host->waitFor("welcome"), "role")), QStringLiteral("host"));
     QCOMPARE(host->presence(), 1);
     auto viewer = join(QString(), stream);
-    QCOMPARE(coerce::str(coerce::member(viewer->waitFor("welcome"), "role")), QStringLiteral("viewer"));
+    QCOMPARE(coerce::str(coerce::member(viewer->waitFor("welcome"), "role")),
+             QStringLiteral("viewer"));
     QVERIFY(!viewer->id().isEmpty() && viewer->id() != host->id());
     QTRY_COMPARE_WITH_TIMEOUT(host->presence(), 2, testing::kWaitMs);
     QCOMPARE(viewer->presence(), 2);
@@ -168,15 +178,22 @@ void TstContractSignalling::routesToOnePeerWithSender()
     auto host = join(QStringLiteral("demo"), stream);
     auto first = join(QString(), stream);
     auto second = join(QString(), stream);
-    host->send(Json{{"type", "rtc-offer"}, {"to", first->id().toStdString()}, {"from", "forged"},
+    host->send(Json{{"type", "rtc-offer"},
+                    {"to", first->id().toStdString()},
+                    {"from", "forged"},
                     {"sdp", {{"sdp", "v=0"}, {"type", "offer"}}}});
     const Json offer = first->waitFor("rtc-offer");
     QCOMPARE(coerce::str(coerce::member(offer, "from")), host->id());
-    QCOMPARE(coerce::str(coerce::member(coerce::member(offer, "sdp"), "sdp")), QStringLiteral("v=0"));
-    first->send(Json{{"type", "rtc-answer"}, {"to", host->id().toStdString()}, {"sdp", {{"sdp", "v=0"}, {"type", "answer"}}}});
+    QCOMPARE(coerce::str(coerce::member(coerce::member(offer, "sdp"), "sdp")),
+             QStringLiteral("v=0"));
+    first->send(Json{{"type", "rtc-answer"},
+                     {"to", host->id().toStdString()},
+                     {"sdp", {{"sdp", "v=0"}, {"type", "answer"}}}});
     QCOMPARE(coerce::str(coerce::member(host->waitFor("rtc-answer"), "from")), first->id());
     // A viewer cannot pose as the broadcaster to another viewer.
-    first->send(Json{{"type", "rtc-offer"}, {"to", second->id().toStdString()}, {"sdp", {{"sdp", "v=0"}, {"type", "offer"}}}});
+    first->send(Json{{"type", "rtc-offer"},
+                     {"to", second->id().toStdString()},
+                     {"sdp", {{"sdp", "v=0"}, {"type", "offer"}}}});
     QTest::qWait(300);
     QCOMPARE(second->count("rtc-offer"), 0);
     QCOMPARE(host->count("rtc-offer"), 0);
@@ -193,7 +210,8 @@ void TstContractSignalling::ignoresMalformedMessages()
     viewer->socket.sendBinaryMessage(QByteArray("\x00\xff", 2));
     viewer->send(Json{{"type", "mystery"}});
     viewer->send(Json{{"type", "rtc-ice"}, {"to", "nobody"}, {"cand", {{"candidate", "c"}}}});
-    viewer->send(Json{{"type", "rtc-ice"}, {"to", host->id().toStdString()}, {"cand", {{"candidate", "c"}}}});
+    viewer->send(Json{
+        {"type", "rtc-ice"}, {"to", host->id().toStdString()}, {"cand", {{"candidate", "c"}}}});
     QCOMPARE(coerce::str(coerce::member(host->waitFor("rtc-ice"), "from")), viewer->id());
     QCOMPARE(viewer->socket.state(), QAbstractSocket::ConnectedState);
 }
@@ -238,7 +256,9 @@ void TstContractSignalling::refusesBadTickets()
         Participant first(url);
         QVERIFY(!first.id().isEmpty());
     } else {
-        QCOMPARE(client(QStringLiteral("demo")).postForm(QStringLiteral("/api/v1/videos/v/%1/end-live").arg(stream), {}).status,
+        QCOMPARE(client(QStringLiteral("demo"))
+                     .postForm(QStringLiteral("/api/v1/videos/v/%1/end-live").arg(stream), {})
+                     .status,
                  200);
     }
     Participant refused(url);

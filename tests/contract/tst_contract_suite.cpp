@@ -20,12 +20,14 @@ constexpr qint64 kClientBuild = 491512;
 
 bool hasDevanagari(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0900 && c.unicode() <= 0x097F; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x0900 && c.unicode() <= 0x097F; });
 }
 
 quint32 le32(const QByteArray &bytes, qsizetype at)
 {
-    return quint8(bytes[at]) | quint8(bytes[at + 1]) << 8 | quint8(bytes[at + 2]) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+    return quint8(bytes[at]) | quint8(bytes[at + 1]) << 8 | quint8(bytes[at + 2]) << 16 |
+           quint32(quint8(bytes[at + 3])) << 24;
 }
 
 } // namespace
@@ -102,7 +104,8 @@ void TstContractSuite::registry()
     const Json windows = member(videosApp(), "windows");
     QVERIFY(integer(member(windows, "build")) > kClientBuild);
     QVERIFY(integer(member(windows, "size")) > 0);
-    QVERIFY(str(member(windows, "zip")).startsWith(m_server.baseUrl() + QStringLiteral("/static/")));
+    QVERIFY(
+        str(member(windows, "zip")).startsWith(m_server.baseUrl() + QStringLiteral("/static/")));
 }
 
 void TstContractSuite::updatePackage()
@@ -112,7 +115,8 @@ void TstContractSuite::updatePackage()
     const HttpAnswer answer = get(zip.path());
     QCOMPARE(answer.status, 200);
     QCOMPARE(answer.body.size(), integer(member(windows, "size")));
-    QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(answer.body, QCryptographicHash::Sha256).toHex()),
+    QCOMPARE(QString::fromLatin1(
+                 QCryptographicHash::hash(answer.body, QCryptographicHash::Sha256).toHex()),
              str(member(windows, "sha256")));
     // A zip: local header first, end record last, and one top-level folder first in it.
     QVERIFY(answer.body.startsWith(QByteArray("PK\x03\x04", 4)));
@@ -129,7 +133,8 @@ void TstContractSuite::updatePackage()
 void TstContractSuite::appPages()
 {
     for (const Json &app : member(m_registry, "apps")) {
-        const HttpAnswer page = get(QStringLiteral("/static/%1/?do=home&from=videos").arg(str(member(app, "web"))));
+        const HttpAnswer page =
+            get(QStringLiteral("/static/%1/?do=home&from=videos").arg(str(member(app, "web"))));
         QCOMPARE(page.status, 200);
         QVERIFY(page.header("content-type").startsWith("text/html"));
         QVERIFY(QString::fromUtf8(page.body).contains(str(member(app, "name")).toHtmlEscaped()));
@@ -140,8 +145,10 @@ void TstContractSuite::appPages()
 void TstContractSuite::unsafePaths_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("dot-dot out of content") << "/static/app-content/videos/..%2F..%2F..%2Fdevserver.sqlite";
-    QTest::newRow("dot-dot inside a segment") << "/static/app-content/videos/v1%2F..%2F..%2Fmanifest.json";
+    QTest::newRow("dot-dot out of content")
+        << "/static/app-content/videos/..%2F..%2F..%2Fdevserver.sqlite";
+    QTest::newRow("dot-dot inside a segment")
+        << "/static/app-content/videos/v1%2F..%2F..%2Fmanifest.json";
     QTest::newRow("absolute path") << "/static/app-content/videos/%2Fetc%2Fpasswd";
     QTest::newRow("back-slash") << "/static/app-content/videos/..%5C..%5Cdevserver.sqlite";
     QTest::newRow("hidden file") << "/static/app-content/videos/.manifest.json";
@@ -155,20 +162,23 @@ void TstContractSuite::unsafePaths()
 {
     QFETCH(QString, path);
     const HttpAnswer answer = get(path);
-    QVERIFY2(answer.status == 404 || answer.status == 400, qPrintable(QString::number(answer.status)));
+    QVERIFY2(answer.status == 404 || answer.status == 400,
+             qPrintable(QString::number(answer.status)));
     QVERIFY(!answer.body.startsWith("SQLite"));
 }
 
 void TstContractSuite::content()
 {
-    const HttpAnswer answer = get(QStringLiteral("/static/app-content/videos/manifest.json?t=29000000"));
+    const HttpAnswer answer =
+        get(QStringLiteral("/static/app-content/videos/manifest.json?t=29000000"));
     QCOMPARE(answer.status, 200);
     const Json files = member(answer.json(), "files");
     QCOMPARE(files.size(), size_t(2));
     for (const auto &[key, entry] : files.items()) {
         QVERIFY(integer(member(entry, "v")) > kClientBuild);
         QVERIFY(integer(member(entry, "min_build")) <= kClientBuild);
-        const HttpAnswer file = get(QStringLiteral("/static/app-content/videos/") + str(member(entry, "path")));
+        const HttpAnswer file =
+            get(QStringLiteral("/static/app-content/videos/") + str(member(entry, "path")));
         QCOMPARE(file.status, 200);
         QCOMPARE(file.body.size(), integer(member(entry, "bytes")));
         QVERIFY2(!videos::parseJsonObject(file.body).empty(), key.c_str());
@@ -203,13 +213,19 @@ void TstContractSuite::helpAsk_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("source"); // the id of the first source, empty when none is expected
 
-    QTest::newRow("going live") << QByteArray(R"({"app":"videos","question":"How do I go live?","lang":"en"})") << 200
-                                << "upload-share-live";
-    QTest::newRow("in Hindi") << QByteArray(R"({"app":"videos","question":"वीडियो की शिकायत कैसे करें","lang":"hi"})")
-                              << 200 << "report-data";
-    QTest::newRow("nothing known") << QByteArray(R"({"app":"videos","question":"qwzx plover","lang":"en"})") << 200 << QString();
-    QTest::newRow("empty question") << QByteArray(R"({"app":"videos","question":"   ","lang":"en"})") << 400 << QString();
-    QTest::newRow("question not text") << QByteArray(R"({"app":"videos","question":{"a":1}})") << 400 << QString();
+    QTest::newRow("going live")
+        << QByteArray(R"({"app":"videos","question":"How do I go live?","lang":"en"})") << 200
+        << "upload-share-live";
+    QTest::newRow("in Hindi")
+        << QByteArray(R"({"app":"videos","question":"वीडियो की शिकायत कैसे करें","lang":"hi"})") << 200
+        << "report-data";
+    QTest::newRow("nothing known")
+        << QByteArray(R"({"app":"videos","question":"qwzx plover","lang":"en"})") << 200
+        << QString();
+    QTest::newRow("empty question")
+        << QByteArray(R"({"app":"videos","question":"   ","lang":"en"})") << 400 << QString();
+    QTest::newRow("question not text")
+        << QByteArray(R"({"app":"videos","question":{"a":1}})") << 400 << QString();
 }
 
 void TstContractSuite::helpAsk()
@@ -218,7 +234,8 @@ void TstContractSuite::helpAsk()
     QFETCH(int, status);
     QFETCH(QString, source);
 
-    const HttpAnswer answer = m_client->send("POST", QStringLiteral("/api/v1/help/ask"), body, "application/json");
+    const HttpAnswer answer =
+        m_client->send("POST", QStringLiteral("/api/v1/help/ask"), body, "application/json");
     QCOMPARE(answer.status, status);
     if (status != 200) {
         QVERIFY(!str(member(answer.json(), "error")).isEmpty());
@@ -243,9 +260,16 @@ void TstContractSuite::helpTicket_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("status");
 
-    QTest::newRow("made") << QByteArray(R"({"app":"videos","name":"Asha","contact":"asha@example.in","message":"Sound is low."})") << 200;
-    QTest::newRow("no contact") << QByteArray(R"({"app":"videos","name":"Asha","contact":" ","message":"Sound is low."})") << 400;
-    QTest::newRow("no message") << QByteArray(R"({"app":"videos","contact":"98200 00000","message":""})") << 400;
+    QTest::newRow("made")
+        << QByteArray(
+               R"({"app":"videos","name":"Asha","contact":"asha@example.in","message":"Sound is low."})")
+        << 200;
+    QTest::newRow("no contact")
+        << QByteArray(R"({"app":"videos","name":"Asha","contact":" ","message":"Sound is low."})")
+        << 400;
+    QTest::newRow("no message") << QByteArray(
+                                       R"({"app":"videos","contact":"98200 00000","message":""})")
+                                << 400;
 }
 
 void TstContractSuite::helpTicket()
@@ -253,7 +277,8 @@ void TstContractSuite::helpTicket()
     QFETCH(QByteArray, body);
     QFETCH(int, status);
 
-    const HttpAnswer answer = m_client->send("POST", QStringLiteral("/api/v1/help/ticket"), body, "application/json");
+    const HttpAnswer answer =
+        m_client->send("POST", QStringLiteral("/api/v1/help/ticket"), body, "application/json");
     QCOMPARE(answer.status, status);
     QCOMPARE(member(answer.json(), "ok") == Json(true), status == 200);
     QCOMPARE(str(member(answer.json(), "ticket_id")).isEmpty(), status != 200);
@@ -269,7 +294,8 @@ void TstContractSuite::placements_data()
 void TstContractSuite::placements()
 {
     QFETCH(QString, lang);
-    const HttpAnswer answer = get(QStringLiteral("/api/v1/apps/placements?app=videos&lang=") + lang);
+    const HttpAnswer answer =
+        get(QStringLiteral("/api/v1/apps/placements?app=videos&lang=") + lang);
     QCOMPARE(answer.status, 200);
     QVERIFY(member(answer.json(), "ok") == Json(true));
     QSet<QString> seen, ids;
@@ -286,8 +312,10 @@ void TstContractSuite::placements()
         }
     }
     for (const char *pos : {"top", "bottom", "popup"}) {
-        for (const char *type : {"text", "image", "video", "countdown", "buttons", "cards", "slider", "quote"}) {
-            QVERIFY2(seen.contains(QLatin1String(pos) + QLatin1Char('/') + QLatin1String(type)), type);
+        for (const char *type :
+             {"text", "image", "video", "countdown", "buttons", "cards", "slider", "quote"}) {
+            QVERIFY2(seen.contains(QLatin1String(pos) + QLatin1Char('/') + QLatin1String(type)),
+                     type);
         }
     }
     QCOMPARE(ids.size(), seen.size());

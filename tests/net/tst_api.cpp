@@ -59,11 +59,16 @@ void TstApi::abs_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("leading slash") << "/media/t.jpg" << "https://videos.example/media/t.jpg";
-    QTest::newRow("no leading slash") << "media/t.jpg" << "https://videos.example/media/t.jpg";
-    QTest::newRow("https unchanged") << "https://cdn.example/t.jpg" << "https://cdn.example/t.jpg";
-    QTest::newRow("http unchanged") << "http://cdn.example/t.jpg" << "http://cdn.example/t.jpg";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("leading slash") << "/media/t.jpg"
+                                   << "https://videos.example/media/t.jpg";
+    QTest::newRow("no leading slash") << "media/t.jpg"
+                                      << "https://videos.example/media/t.jpg";
+    QTest::newRow("https unchanged") << "https://cdn.example/t.jpg"
+                                     << "https://cdn.example/t.jpg";
+    QTest::newRow("http unchanged") << "http://cdn.example/t.jpg"
+                                    << "http://cdn.example/t.jpg";
 }
 
 void TstApi::abs()
@@ -86,12 +91,14 @@ void TstApi::uri_data()
     QTest::newRow("map wins over the url")
         << "/api/v1/videos/feed?page=1&tab=x" << TextPairs{{"page", "2"}}
         << "https://v.example/api/v1/videos/feed?page=2&tab=x";
-    QTest::newRow("nothing left keeps the url") << "/a/b" << TextPairs{{"q", ""}} << "https://v.example/a/b";
-    QTest::newRow("url's own empty value dropped") << "/a?x=&y=1" << TextPairs{} << "https://v.example/a?y=1";
-    QTest::newRow("map empties a url parameter") << "/a?q=old" << TextPairs{{"q", ""}} << "https://v.example/a?q=old";
-    QTest::newRow("standard encoding")
-        << "/s" << TextPairs{{"q", "c++ & rock/roll ñ"}}
-        << "https://v.example/s?q=c%2B%2B+%26+rock%2Froll+%C3%B1";
+    QTest::newRow("nothing left keeps the url")
+        << "/a/b" << TextPairs{{"q", ""}} << "https://v.example/a/b";
+    QTest::newRow("url's own empty value dropped")
+        << "/a?x=&y=1" << TextPairs{} << "https://v.example/a?y=1";
+    QTest::newRow("map empties a url parameter")
+        << "/a?q=old" << TextPairs{{"q", ""}} << "https://v.example/a?q=old";
+    QTest::newRow("standard encoding") << "/s" << TextPairs{{"q", "c++ & rock/roll ñ"}}
+                                       << "https://v.example/s?q=c%2B%2B+%26+rock%2Froll+%C3%B1";
 }
 
 void TstApi::uri()
@@ -107,13 +114,15 @@ void TstApi::queryReachesTheServer()
 {
     LoopbackServer server;
     Api api(server.baseUrl(), &m_client);
-    testing::await(api.get(QStringLiteral("/api/v1/videos/feed?page=3"),
-                           {{"tab", "home"}, {"q", "rāga & tala"}, {"category", ""}, {"page", "0"}}));
+    testing::await(
+        api.get(QStringLiteral("/api/v1/videos/feed?page=3"),
+                {{"tab", "home"}, {"q", "rāga & tala"}, {"category", ""}, {"page", "0"}}));
     QCOMPARE(server.requests.size(), 1);
     const HttpRequest &r = server.requests.first();
     QCOMPARE(r.method, QByteArray("GET"));
     QCOMPARE(r.rawPath, QByteArray("/api/v1/videos/feed"));
-    QCOMPARE(r.query, (QList<QPair<QString, QString>>{{"page", "0"}, {"tab", "home"}, {"q", "rāga & tala"}}));
+    QCOMPARE(r.query, (QList<QPair<QString, QString>>{
+                          {"page", "0"}, {"tab", "home"}, {"q", "rāga & tala"}}));
     QCOMPARE(r.header("accept"), QByteArray("application/json"));
     QVERIFY(!r.hasHeader("cookie"));
 }
@@ -138,17 +147,21 @@ void TstApi::decode_data()
     QTest::newRow("text 200") << 200 << QByteArray(R"("ok")") << "~";
     QTest::newRow("not utf-8 200") << 200 << QByteArray("{\"a\":\"\xff\xfe\"}") << "~";
     QTest::newRow("deep nesting") << 200 << QByteArray(R"({"a":)") + QByteArray(100000, '[') << "~";
-    QTest::newRow("detail only") << 500 << QByteArray(R"({"detail":"Database down"})") << "!Database down|";
+    QTest::newRow("detail only") << 500 << QByteArray(R"({"detail":"Database down"})")
+                                 << "!Database down|";
     QTest::newRow("html error") << 500 << QByteArray("<html>Bad gateway</html>")
                                 << "!Something went wrong (500).|";
-    QTest::newRow("error beats detail") << 400 << QByteArray(R"({"error":"Too long","detail":"x"})")
-                                        << "!Too long|";
-    QTest::newRow("rules code") << 403 << QByteArray(R"({"error":"Accept the rules","code":"accept_rules"})")
+    QTest::newRow("error beats detail")
+        << 400 << QByteArray(R"({"error":"Too long","detail":"x"})") << "!Too long|";
+    QTest::newRow("rules code") << 403
+                                << QByteArray(
+                                       R"({"error":"Accept the rules","code":"accept_rules"})")
                                 << "!Accept the rules|accept_rules";
     QTest::newRow("non-text error") << 422 << QByteArray(R"({"error":42,"code":7})") << "!42|7";
-    QTest::newRow("null error falls through") << 400 << QByteArray(R"({"error":null,"detail":"D"})") << "!D|";
-    QTest::newRow("empty error falls through") << 404 << QByteArray(R"({"error":""})")
-                                               << "!Something went wrong (404).|";
+    QTest::newRow("null error falls through")
+        << 400 << QByteArray(R"({"error":null,"detail":"D"})") << "!D|";
+    QTest::newRow("empty error falls through")
+        << 404 << QByteArray(R"({"error":""})") << "!Something went wrong (404).|";
     QTest::newRow("401 list body") << 401 << QByteArray("[]") << "!Something went wrong (401).|";
     QTest::newRow("not utf-8 error")
         << 502 << QByteArray("\xff\xfe") << "!Something went wrong (502).|";
@@ -222,8 +235,11 @@ void TstApi::transportFailuresAreNotApiExceptions()
     QFETCH(bool, cut);
     QString base;
     auto server = std::make_unique<LoopbackServer>();
-    server->respondWith(HttpResponse{200, QByteArray(R"({"items":[)") + QByteArray(4000, ' ') + "]}",
-                                     "application/json", {}, cut});
+    server->respondWith(HttpResponse{200,
+                                     QByteArray(R"({"items":[)") + QByteArray(4000, ' ') + "]}",
+                                     "application/json",
+                                     {},
+                                     cut});
     base = server->baseUrl();
     if (!serverUp) {
         server.reset(); // the port is closed now
@@ -246,14 +262,21 @@ void TstApi::cookieRule_data()
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("cookie");
-    QTest::newRow("https own origin") << "https://v.example" << true << "https://v.example/api" << true;
+    QTest::newRow("https own origin")
+        << "https://v.example" << true << "https://v.example/api" << true;
     QTest::newRow("signed out") << "https://v.example" << false << "https://v.example/api" << false;
-    QTest::newRow("other host") << "https://v.example" << true << "https://cdn.example/t.jpg" << false;
-    QTest::newRow("other port") << "https://v.example" << true << "https://v.example:8443/api" << false;
-    QTest::newRow("downgraded scheme") << "https://v.example" << true << "http://v.example/api" << false;
-    QTest::newRow("plain http elsewhere") << "http://v.example" << true << "http://v.example/api" << false;
-    QTest::newRow("plain http loopback") << "http://127.0.0.1:8480" << true << "http://127.0.0.1:8480/a" << true;
-    QTest::newRow("plain http localhost") << "http://localhost:8480" << true << "http://localhost:8480/a" << true;
+    QTest::newRow("other host") << "https://v.example" << true << "https://cdn.example/t.jpg"
+                                << false;
+    QTest::newRow("other port") << "https://v.example" << true << "https://v.example:8443/api"
+                                << false;
+    QTest::newRow("downgraded scheme")
+        << "https://v.example" << true << "http://v.example/api" << false;
+    QTest::newRow("plain http elsewhere")
+        << "http://v.example" << true << "http://v.example/api" << false;
+    QTest::newRow("plain http loopback")
+        << "http://127.0.0.1:8480" << true << "http://127.0.0.1:8480/a" << true;
+    QTest::newRow("plain http localhost")
+        << "http://localhost:8480" << true << "http://localhost:8480/a" << true;
     QTest::newRow("ipv6 loopback") << "http://[::1]:8480" << true << "http://[::1]:8480/a" << true;
 }
 
@@ -282,7 +305,8 @@ void TstApi::cookieOnTheWire()
     api.token = QStringLiteral("s3cr3t");
     api.cookieName = QStringLiteral("other_session");
     testing::await(api.get(QStringLiteral("/api/v1/auth/me")));
-    testing::await(api.postJson(QStringLiteral("/api/v1/videos/notifications/seen"), Json::object()));
+    testing::await(
+        api.postJson(QStringLiteral("/api/v1/videos/notifications/seen"), Json::object()));
     api.token.reset();
     testing::await(api.get(QStringLiteral("/api/v1/auth/me")));
     QCOMPARE(server.requests.size(), 3);
@@ -295,10 +319,12 @@ void TstApi::cookieDoesNotFollowRedirectElsewhere()
 {
     LoopbackServer elsewhere;
     LoopbackServer server;
-    server.respondWith(HttpResponse{302, {}, {}, {{"Location", elsewhere.baseUrl().toLatin1() + "/steal"}}, false});
+    server.respondWith(HttpResponse{
+        302, {}, {}, {{"Location", elsewhere.baseUrl().toLatin1() + "/steal"}}, false});
     Api api(server.baseUrl(), &m_client);
     api.token = QStringLiteral("s3cr3t");
-    QVERIFY_THROWS_EXCEPTION(NetworkError, testing::await(api.get(QStringLiteral("/api/v1/auth/me"))));
+    QVERIFY_THROWS_EXCEPTION(NetworkError,
+                             testing::await(api.get(QStringLiteral("/api/v1/auth/me"))));
     QVERIFY(elsewhere.requests.isEmpty());
 
     // Without a session the redirect is followed as usual.
@@ -311,7 +337,8 @@ void TstApi::cookieDoesNotFollowRedirectElsewhere()
 void TstApi::serverCookiesAreNotKept()
 {
     LoopbackServer server;
-    server.respondWith(HttpResponse{200, "{}", "application/json", {{"Set-Cookie", "tracker=1; Path=/"}}, false});
+    server.respondWith(
+        HttpResponse{200, "{}", "application/json", {{"Set-Cookie", "tracker=1; Path=/"}}, false});
     Api api(server.baseUrl(), &m_client);
     testing::await(api.get(QStringLiteral("/a")));
     testing::await(api.get(QStringLiteral("/b")));
@@ -322,8 +349,8 @@ void TstApi::bodies()
 {
     LoopbackServer server;
     Api api(server.baseUrl(), &m_client);
-    testing::await(api.postJson(QStringLiteral("/j"), Json{{"text", "नमस्ते \"q\""}, {"parent_id", 5}},
-                                {{"src", "up"}}));
+    testing::await(api.postJson(QStringLiteral("/j"),
+                                Json{{"text", "नमस्ते \"q\""}, {"parent_id", 5}}, {{"src", "up"}}));
     testing::await(api.postForm(QStringLiteral("/f"), {{"position", "42"}, {"note", "a b&c=d"}}));
     testing::await(api.postForm(QStringLiteral("/e"), {}));
 
@@ -331,11 +358,13 @@ void TstApi::bodies()
     QCOMPARE(json.method, QByteArray("POST"));
     QCOMPARE(json.header("content-type"), QByteArray("application/json"));
     QCOMPARE(json.query, (QList<QPair<QString, QString>>{{"src", "up"}}));
-    QVERIFY(Json::parse(json.body.toStdString()) == (Json{{"text", "नमस्ते \"q\""}, {"parent_id", 5}}));
+    QVERIFY(Json::parse(json.body.toStdString()) ==
+            (Json{{"text", "नमस्ते \"q\""}, {"parent_id", 5}}));
 
     const HttpRequest &form = server.requests[1];
     QCOMPARE(form.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
-    QCOMPARE(testing::parseForm(form.body), (QList<QPair<QString, QString>>{{"position", "42"}, {"note", "a b&c=d"}}));
+    QCOMPARE(testing::parseForm(form.body),
+             (QList<QPair<QString, QString>>{{"position", "42"}, {"note", "a b&c=d"}}));
     QCOMPARE(server.requests[2].bodySize, 0);
 }
 
@@ -351,10 +380,11 @@ void TstApi::multipartFraming()
     LoopbackServer server;
     Api api(server.baseUrl(), &m_client);
     api.token = QStringLiteral("t");
-    testing::await(api.upload({{"title", "Raga \"Yaman\""}, {"description", ""}, {"is_short", "1"}},
-                              {{"video_file", UploadFile::fromPath(QStringLiteral("clip.webm"), path)},
-                               {"skipped", UploadFile{QStringLiteral("none"), {}, {}}},
-                               {"poster_file", UploadFile::fromBytes(QStringLiteral("pöster.png"), "PNG")}}));
+    testing::await(
+        api.upload({{"title", "Raga \"Yaman\""}, {"description", ""}, {"is_short", "1"}},
+                   {{"video_file", UploadFile::fromPath(QStringLiteral("clip.webm"), path)},
+                    {"skipped", UploadFile{QStringLiteral("none"), {}, {}}},
+                    {"poster_file", UploadFile::fromBytes(QStringLiteral("pöster.png"), "PNG")}}));
     const HttpRequest &r = server.requests.first();
     QCOMPARE(r.method, QByteArray("POST"));
     QCOMPARE(r.rawPath, QByteArray("/api/v1/videos/upload"));
@@ -383,7 +413,8 @@ void TstApi::uploadOfMissingFileFails()
     Api api(server.baseUrl(), &m_client);
     QVERIFY_THROWS_EXCEPTION(
         LocalFileError,
-        testing::await(api.upload({}, {{"video_file", UploadFile::fromPath("x.mp4", "/nonexistent/x.mp4")}})));
+        testing::await(
+            api.upload({}, {{"video_file", UploadFile::fromPath("x.mp4", "/nonexistent/x.mp4")}})));
     QVERIFY(server.requests.isEmpty());
 }
 
@@ -402,11 +433,13 @@ void TstApi::uploadStreamsFromDisk()
     server.keepBodies = false;
     Api api(server.baseUrl(), &m_client);
     const qint64 before = peakRss();
-    testing::await(api.upload({{"title", "big"}}, {{"video_file", UploadFile::fromPath("big.mp4", path)}}));
+    testing::await(
+        api.upload({{"title", "big"}}, {{"video_file", UploadFile::fromPath("big.mp4", path)}}));
     const qint64 growth = peakRss() - before;
     QCOMPARE(server.requests.size(), 1);
     QVERIFY(server.requests.first().bodySize > size);
-    QVERIFY2(growth < 128 * 1024 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg(growth >> 20)));
+    QVERIFY2(growth < 128 * 1024 * 1024,
+             qPrintable(QStringLiteral("peak memory grew by %1 MiB").arg(growth >> 20)));
 }
 
 QTEST_GUILESS_MAIN(TstApi)

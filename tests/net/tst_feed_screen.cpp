@@ -29,12 +29,16 @@ QByteArray page(int firstId, int count, bool more, const char *extra = "")
 {
     QByteArray items;
     for (int i = 0; i < count; ++i) {
-        items += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(firstId + i) + R"(,"title":"t"})";
+        items += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(firstId + i) +
+                 R"(,"title":"t"})";
     }
     return "{\"items\":[" + items + "],\"has_more\":" + (more ? "true" : "false") + extra + "}";
 }
 
-HttpResponse json(int status, const QByteArray &body) { return HttpResponse{status, body, "application/json", {}, false}; }
+HttpResponse json(int status, const QByteArray &body)
+{
+    return HttpResponse{status, body, "application/json", {}, false};
+}
 
 // A sign-in answer for `user`, whose token is "tok-" followed by the name.
 Json signInAnswer(const char *user)
@@ -89,8 +93,8 @@ private:
     {
         m_api = std::make_unique<Api>(base, &m_client);
         m_service = std::make_unique<VideosService>(m_api.get());
-        m_session = std::make_unique<Session>(m_api.get(), m_prefs.get(),
-                                              std::make_unique<testing::FakeTokenStore>(&m_secrets));
+        m_session = std::make_unique<Session>(
+            m_api.get(), m_prefs.get(), std::make_unique<testing::FakeTokenStore>(&m_secrets));
         testing::await(m_session->init()); // nothing stored: ready, signed out
     }
 
@@ -186,14 +190,17 @@ void TstFeedScreen::errorsShowInPlaceOfTheList_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QByteArray>("body");
     const QByteArray refusal = R"({"error":"Sign in to see this."})";
-    QTest::newRow("signed out") << 401 << int(FeedScreen::View::SignIn) << "Sign in to see this." << refusal;
+    QTest::newRow("signed out") << 401 << int(FeedScreen::View::SignIn) << "Sign in to see this."
+                                << refusal;
     QTest::newRow("server error, its own words")
         << 503 << int(FeedScreen::View::Error) << "Sign in to see this." << refusal;
-    QTest::newRow("no connection") << 0 << int(FeedScreen::View::Error)
-                                   << "Could not reach the server. Check your internet connection." << refusal;
+    QTest::newRow("no connection")
+        << 0 << int(FeedScreen::View::Error)
+        << "Could not reach the server. Check your internet connection." << refusal;
     // A captive portal answers 200 with its own page: that is no empty feed.
     QTest::newRow("portal page on success")
-        << 200 << int(FeedScreen::View::Error) << "Could not reach the server. Check your internet connection."
+        << 200 << int(FeedScreen::View::Error)
+        << "Could not reach the server. Check your internet connection."
         << QByteArray("<html><body>Sign in to the hotel Wi-Fi</body></html>");
 }
 
@@ -222,7 +229,11 @@ void TstFeedScreen::chipsReloadFromTheStart()
 {
     m_server->handler = [](const HttpRequest &r) {
         if (r.rawPath.endsWith("/meta")) {
-            return HttpResponse{200, R"({"categories":["Music","Bhajans & Kirtan"]})", "application/json", {}, false};
+            return HttpResponse{200,
+                                R"({"categories":["Music","Bhajans & Kirtan"]})",
+                                "application/json",
+                                {},
+                                false};
         }
         return HttpResponse{200, page(1, 10, true), "application/json", {}, false};
     };
@@ -237,7 +248,8 @@ void TstFeedScreen::chipsReloadFromTheStart()
         feed.chooseCategory(QStringLiteral("Bhajans & Kirtan"));
         QVERIFY(settle(feed));
         QCOMPARE(queryValue(m_server->requests.last(), "page"), QStringLiteral("0"));
-        QCOMPARE(queryValue(m_server->requests.last(), "category"), QStringLiteral("Bhajans & Kirtan"));
+        QCOMPARE(queryValue(m_server->requests.last(), "category"),
+                 QStringLiteral("Bhajans & Kirtan"));
         QCOMPARE(feed.items()->rowCount(), 10);
     }
 }
@@ -249,11 +261,19 @@ void TstFeedScreen::emptyTexts_data()
     QTest::addColumn<QByteArray>("reason");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("icon");
-    QTest::newRow("no subscriptions") << "subscriptions" << "" << QByteArray(R"(,"empty_reason":"no_subscriptions")")
-                                      << "Subscribe to channels to see their new videos here." << "subscriptions";
-    QTest::newRow("search") << "home" << "zzz" << QByteArray() << "No videos match your search." << "video_library";
-    QTest::newRow("mine") << "mine" << "" << QByteArray() << "You have not uploaded any videos yet." << "video_library";
-    QTest::newRow("plain") << "trending" << "" << QByteArray() << "No videos yet." << "video_library";
+    QTest::newRow("no subscriptions") << "subscriptions"
+                                      << "" << QByteArray(R"(,"empty_reason":"no_subscriptions")")
+                                      << "Subscribe to channels to see their new videos here."
+                                      << "subscriptions";
+    QTest::newRow("search") << "home"
+                            << "zzz" << QByteArray() << "No videos match your search."
+                            << "video_library";
+    QTest::newRow("mine") << "mine"
+                          << "" << QByteArray() << "You have not uploaded any videos yet."
+                          << "video_library";
+    QTest::newRow("plain") << "trending"
+                           << "" << QByteArray() << "No videos yet."
+                           << "video_library";
 }
 
 void TstFeedScreen::emptyTexts()
@@ -263,7 +283,8 @@ void TstFeedScreen::emptyTexts()
     QFETCH(QByteArray, reason);
     QFETCH(QString, text);
     QFETCH(QString, icon);
-    m_server->respondWith(HttpResponse{200, page(0, 0, false, reason.constData()), "application/json", {}, false});
+    m_server->respondWith(
+        HttpResponse{200, page(0, 0, false, reason.constData()), "application/json", {}, false});
     FeedScreen feed(m_service.get(), m_session.get(), nullptr);
     feed.setTab(tab);
     feed.setQuery(query);
@@ -280,9 +301,12 @@ void TstFeedScreen::expiredSignInKeepsWhatIsShown_data()
     QTest::addColumn<int>("failingPage"); // the first page answered 401 for the signed-in user
     QTest::addColumn<int>("view");
     QTest::addColumn<int>("cards");
-    QTest::newRow("home shows the prompt, not the guest feed") << "home" << 0 << int(FeedScreen::View::SignIn) << 0;
-    QTest::newRow("subscriptions prompt at once") << "subscriptions" << 0 << int(FeedScreen::View::SignIn) << 0;
-    QTest::newRow("paging keeps the shown grid") << "home" << 1 << int(FeedScreen::View::Grid) << 10;
+    QTest::newRow("home shows the prompt, not the guest feed")
+        << "home" << 0 << int(FeedScreen::View::SignIn) << 0;
+    QTest::newRow("subscriptions prompt at once")
+        << "subscriptions" << 0 << int(FeedScreen::View::SignIn) << 0;
+    QTest::newRow("paging keeps the shown grid")
+        << "home" << 1 << int(FeedScreen::View::Grid) << 10;
 }
 
 void TstFeedScreen::expiredSignInKeepsWhatIsShown()
@@ -294,7 +318,8 @@ void TstFeedScreen::expiredSignInKeepsWhatIsShown()
     m_server->handler = [failingPage](const HttpRequest &r) {
         const bool signedIn = r.hasHeader("cookie");
         const int n = queryValue(r, "page").toInt();
-        if ((signedIn && n == failingPage) || (!signedIn && queryValue(r, "tab") == "subscriptions")) {
+        if ((signedIn && n == failingPage) ||
+            (!signedIn && queryValue(r, "tab") == "subscriptions")) {
             return json(401, R"({"error":"Please sign in."})");
         }
         return json(200, page(n * 10, 10, true));
@@ -358,9 +383,10 @@ void TstFeedScreen::lateBadgeOfThePreviousUser()
         return json(200, R"({"unread":3,"items":[]})");
     };
     int answered = 0;
-    const auto counting = connect(&m_client, &QNetworkAccessManager::finished, this, [&](QNetworkReply *reply) {
-        answered += reply->url().path().endsWith(QLatin1String("/notifications")) ? 1 : 0;
-    });
+    const auto counting =
+        connect(&m_client, &QNetworkAccessManager::finished, this, [&](QNetworkReply *reply) {
+            answered += reply->url().path().endsWith(QLatin1String("/notifications")) ? 1 : 0;
+        });
     const auto stopCounting = qScopeGuard([counting] { disconnect(counting); });
 
     testing::await(m_session->_accept(signInAnswer("ann")));

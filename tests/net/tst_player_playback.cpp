@@ -69,7 +69,8 @@ void TstPlayerPlayback::playsSeeksAndReports_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<qint64>("resume");
     QTest::newRow("H.264/AAC mp4") << QStringLiteral("/media/demo-ball.mp4") << qint64(0);
-    QTest::newRow("VP8/Opus WebM, resumed at 8 s") << QStringLiteral("/media/demo-circular.webm") << qint64(8);
+    QTest::newRow("VP8/Opus WebM, resumed at 8 s")
+        << QStringLiteral("/media/demo-circular.webm") << qint64(8);
 }
 
 void TstPlayerPlayback::playsSeeksAndReports()
@@ -96,7 +97,8 @@ void TstPlayerPlayback::playsSeeksAndReports()
     QCOMPARE(frame.size(), QSize(640, 360));
     QVERIFY(qAbs(player->aspectRatio() - 16.0 / 9.0) < 0.01);
     if (resume > 0) {
-        QVERIFY2(player->position() >= resume * 1000 - 500, qPrintable(QString::number(player->position())));
+        QVERIFY2(player->position() >= resume * 1000 - 500,
+                 qPrintable(QString::number(player->position())));
     }
 
     // Twice the speed: the clock runs ahead of the wall clock over a second and a half. A

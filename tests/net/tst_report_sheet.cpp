@@ -20,7 +20,10 @@ using testing::LoopbackServer;
 
 namespace {
 
-HttpResponse json(int status, const QByteArray &body) { return HttpResponse{status, body, "application/json", {}, false}; }
+HttpResponse json(int status, const QByteArray &body)
+{
+    return HttpResponse{status, body, "application/json", {}, false};
+}
 
 const QString kWentWrong = QString::fromUtf8("Something went wrong — try again.");
 const QString kThanks = QStringLiteral("Thank you. Your report was sent and will be reviewed.");
@@ -38,7 +41,8 @@ struct SheetAnswerer
     explicit SheetAnswerer(QVariant answer, std::function<void()> whenOpened = {})
     {
         connection = QObject::connect(&Navigator::instance(), &Navigator::sheetRequested,
-                                      [this, answer, whenOpened](int id, const QString &sheet, const QVariantMap &properties) {
+                                      [this, answer, whenOpened](int id, const QString &sheet,
+                                                                 const QVariantMap &properties) {
                                           sheets.append(sheet);
                                           lastProperties = properties;
                                           if (whenOpened) {
@@ -82,7 +86,8 @@ void TstReportSheet::initTestCase()
     Navigator::instance().attachStack(); // sheets are answered by SheetAnswerer
     QVERIFY(I18n::instance().loadCatalogue(QString::fromUtf8(R"({"hi":{
         "You cannot report your own posts.":"आप अपनी पोस्ट की रिपोर्ट नहीं कर सकते।",
-        "Something went wrong — try again.":"कुछ गड़बड़ हुई — फिर से कोशिश करें।"}})").toUtf8()));
+        "Something went wrong — try again.":"कुछ गड़बड़ हुई — फिर से कोशिश करें।"}})")
+                                               .toUtf8()));
 }
 
 void TstReportSheet::reportBody_data()
@@ -94,19 +99,27 @@ void TstReportSheet::reportBody_data()
     QTest::addColumn<QByteArray>("body");
 
     QTest::newRow("video without a note")
-        << "video" << qint64(42) << "tambir" << ""
-        << QByteArray(R"({"kind":"video","target_id":42,"src":"tambir","owner":"asha","reason":"spam","note":""})");
+        << "video" << qint64(42) << "tambir"
+        << ""
+        << QByteArray(
+               R"({"kind":"video","target_id":42,"src":"tambir","owner":"asha","reason":"spam","note":""})");
     QTest::newRow("comment on a root video, note trimmed")
-        << "video_comment" << qint64(3000000000) << "root" << "  \n It insults me.\t "
-        << QByteArray(R"({"kind":"video_comment","target_id":3000000000,"src":"","owner":"asha","reason":"spam",)"
-                      R"("note":"It insults me."})");
+        << "video_comment" << qint64(3000000000) << "root"
+        << "  \n It insults me.\t "
+        << QByteArray(
+               R"({"kind":"video_comment","target_id":3000000000,"src":"","owner":"asha","reason":"spam",)"
+               R"("note":"It insults me."})");
     QTest::newRow("blank note is empty")
-        << "video" << qint64(1) << "" << " \n\n "
-        << QByteArray(R"({"kind":"video","target_id":1,"src":"","owner":"asha","reason":"spam","note":""})");
+        << "video" << qint64(1) << ""
+        << " \n\n "
+        << QByteArray(
+               R"({"kind":"video","target_id":1,"src":"","owner":"asha","reason":"spam","note":""})");
     QTest::newRow("quotes and lines stay text")
-        << "video" << qint64(5) << "tambir" << "He wrote \"die\"\nthen \\ left"
-        << QByteArray(R"({"kind":"video","target_id":5,"src":"tambir","owner":"asha","reason":"spam",)"
-                      R"("note":"He wrote \"die\"\nthen \\ left"})");
+        << "video" << qint64(5) << "tambir"
+        << "He wrote \"die\"\nthen \\ left"
+        << QByteArray(
+               R"({"kind":"video","target_id":5,"src":"tambir","owner":"asha","reason":"spam",)"
+               R"("note":"He wrote \"die\"\nthen \\ left"})");
 }
 
 void TstReportSheet::reportBody()
@@ -154,11 +167,14 @@ void TstReportSheet::sendFailures_data()
 
     const QByteArray own = R"({"error":"You cannot report your own posts.","code":"own_content"})";
     QTest::newRow("refused") << "en" << 403 << own << "You cannot report your own posts.";
-    QTest::newRow("refused, translated") << "hi" << 403 << own << "आप अपनी पोस्ट की रिपोर्ट नहीं कर सकते।";
-    QTest::newRow("refused without a message") << "en" << 500 << QByteArray("<html>") << "Something went wrong (500).";
+    QTest::newRow("refused, translated")
+        << "hi" << 403 << own << "आप अपनी पोस्ट की रिपोर्ट नहीं कर सकते।";
+    QTest::newRow("refused without a message")
+        << "en" << 500 << QByteArray("<html>") << "Something went wrong (500).";
     QTest::newRow("connection breaks") << "en" << 0 << QByteArray(R"({"ok":true})") << kWentWrong;
     QTest::newRow("nobody listens") << "en" << -1 << QByteArray() << kWentWrong;
-    QTest::newRow("nobody listens, translated") << "hi" << -1 << QByteArray() << "कुछ गड़बड़ हुई — फिर से कोशिश करें।";
+    QTest::newRow("nobody listens, translated")
+        << "hi" << -1 << QByteArray() << "कुछ गड़बड़ हुई — फिर से कोशिश करें।";
 }
 
 void TstReportSheet::sendFailures()
@@ -225,9 +241,10 @@ void TstReportSheet::noteLimit_data()
     const QString tiger = QString::fromUtf8("🐅"); // two UTF-16 units
     QTest::newRow("up to the limit") << full << full;
     QTest::newRow("past the limit") << full + QStringLiteral("bc") << full;
-    QTest::newRow("no half character at the limit") << QString(999, QLatin1Char('a')) + tiger << QString(999, QLatin1Char('a'));
-    QTest::newRow("whole character at the limit") << QString(998, QLatin1Char('a')) + tiger + tiger
-                                                  << QString(998, QLatin1Char('a')) + tiger;
+    QTest::newRow("no half character at the limit")
+        << QString(999, QLatin1Char('a')) + tiger << QString(999, QLatin1Char('a'));
+    QTest::newRow("whole character at the limit")
+        << QString(998, QLatin1Char('a')) + tiger + tiger << QString(998, QLatin1Char('a')) + tiger;
 }
 
 void TstReportSheet::noteLimit()
@@ -244,7 +261,8 @@ void TstReportSheet::showReportSheet_data()
     QTest::addColumn<int>("status"); // 0: nobody listens
     QTest::addColumn<QByteArray>("legalStatus");
     QTest::addColumn<QVariant>("answer"); // what the sheet closes with
-    QTest::addColumn<QString>("contextGone"); // "", "status" (during its request), "sheet" (while open)
+    QTest::addColumn<QString>(
+        "contextGone"); // "", "status" (during its request), "sheet" (while open)
     QTest::addColumn<QStringList>("reasonKeys"); // of the sheet; empty: no sheet
     QTest::addColumn<QStringList>("messages");
 
@@ -253,25 +271,29 @@ void TstReportSheet::showReportSheet_data()
         {"key":"violence","label":"Violence"}]})";
     const QStringList keys{"spam", "12", "violence"};
     const QStringList none;
-    QTest::newRow("status fails") << 500 << QByteArray(R"({"error":"Down"})") << QVariant(true) << "" << none
-                                  << QStringList{kWentWrong};
-    QTest::newRow("nobody listens") << 0 << QByteArray() << QVariant(true) << "" << none << QStringList{kWentWrong};
-    QTest::newRow("no reasons") << 200 << QByteArray("{}") << QVariant(true) << "" << none << QStringList{kWentWrong};
-    QTest::newRow("reasons null") << 200 << QByteArray(R"({"report_reasons":null})") << QVariant(true) << "" << none
-                                  << QStringList{kWentWrong};
-    QTest::newRow("reasons not a list") << 200 << QByteArray(R"({"report_reasons":{"key":"spam"}})") << QVariant(true)
-                                        << "" << none << QStringList{kWentWrong};
-    QTest::newRow("no usable reason") << 200 << QByteArray(R"({"report_reasons":["spam",{"key":""}]})")
-                                      << QVariant(true) << "" << none << QStringList{kWentWrong};
+    QTest::newRow("status fails") << 500 << QByteArray(R"({"error":"Down"})") << QVariant(true)
+                                  << "" << none << QStringList{kWentWrong};
+    QTest::newRow("nobody listens")
+        << 0 << QByteArray() << QVariant(true) << "" << none << QStringList{kWentWrong};
+    QTest::newRow("no reasons") << 200 << QByteArray("{}") << QVariant(true) << "" << none
+                                << QStringList{kWentWrong};
+    QTest::newRow("reasons null") << 200 << QByteArray(R"({"report_reasons":null})")
+                                  << QVariant(true) << "" << none << QStringList{kWentWrong};
+    QTest::newRow("reasons not a list") << 200 << QByteArray(R"({"report_reasons":{"key":"spam"}})")
+                                        << QVariant(true) << "" << none << QStringList{kWentWrong};
+    QTest::newRow("no usable reason")
+        << 200 << QByteArray(R"({"report_reasons":["spam",{"key":""}]})") << QVariant(true) << ""
+        << none << QStringList{kWentWrong};
     QTest::newRow("sent") << 200 << mixed << QVariant(true) << "" << keys << QStringList{kThanks};
     QTest::newRow("dismissed") << 200 << mixed << QVariant() << "" << keys << QStringList();
-    QTest::newRow("closed with false") << 200 << mixed << QVariant(false) << "" << keys << QStringList();
-    QTest::newRow("screen left during the status request") << 200 << mixed << QVariant(true) << "status" << none
-                                                           << QStringList();
-    QTest::newRow("screen left during a failed request") << 500 << QByteArray("{}") << QVariant(true) << "status"
-                                                         << none << QStringList();
-    QTest::newRow("screen left while the sheet is open") << 200 << mixed << QVariant(true) << "sheet" << keys
-                                                         << QStringList();
+    QTest::newRow("closed with false")
+        << 200 << mixed << QVariant(false) << "" << keys << QStringList();
+    QTest::newRow("screen left during the status request")
+        << 200 << mixed << QVariant(true) << "status" << none << QStringList();
+    QTest::newRow("screen left during a failed request")
+        << 500 << QByteArray("{}") << QVariant(true) << "status" << none << QStringList();
+    QTest::newRow("screen left while the sheet is open")
+        << 200 << mixed << QVariant(true) << "sheet" << keys << QStringList();
 }
 
 void TstReportSheet::showReportSheet()
@@ -297,8 +319,9 @@ void TstReportSheet::showReportSheet()
     });
     QSignalSpy shown(&Messages::instance(), &Messages::shown);
 
-    QCoro::Task<> flow = videos::showReportSheet(screen.get(), &api, QStringLiteral("video_comment"),
-                                                 QStringLiteral("asha"), QStringLiteral("tambir"), 77);
+    QCoro::Task<> flow =
+        videos::showReportSheet(screen.get(), &api, QStringLiteral("video_comment"),
+                                QStringLiteral("asha"), QStringLiteral("tambir"), 77);
     if (contextGone == QLatin1String("status")) {
         screen.reset();
     }
@@ -314,7 +337,8 @@ void TstReportSheet::showReportSheet()
         shownTexts.append(signal.first().toString());
     }
     QCOMPARE(shownTexts, messages);
-    QCOMPARE(sheets.sheets, reasonKeys.isEmpty() ? QStringList() : QStringList{"report/ReportSheet.qml"});
+    QCOMPARE(sheets.sheets,
+             reasonKeys.isEmpty() ? QStringList() : QStringList{"report/ReportSheet.qml"});
     if (reasonKeys.isEmpty()) {
         return;
     }
@@ -324,8 +348,10 @@ void TstReportSheet::showReportSheet()
         keys.append(reason.toMap().value("key").toString());
     }
     QCOMPARE(keys, reasonKeys);
-    QCOMPARE(p.value("reasons").toList().first().toMap().value("label").toString(), QStringLiteral("Spam or misleading"));
-    QCOMPARE(p.value("reasons").toList().at(1).toMap().value("label").toString(), QStringLiteral(R"(["Odd"])"));
+    QCOMPARE(p.value("reasons").toList().first().toMap().value("label").toString(),
+             QStringLiteral("Spam or misleading"));
+    QCOMPARE(p.value("reasons").toList().at(1).toMap().value("label").toString(),
+             QStringLiteral(R"(["Odd"])"));
     QCOMPARE(p.value("kind").toString(), QStringLiteral("video_comment"));
     QCOMPARE(p.value("targetId").toLongLong(), 77);
     QCOMPARE(p.value("src").toString(), QStringLiteral("tambir"));

@@ -29,15 +29,25 @@ using testing::HttpResponse;
 
 namespace {
 
-HttpResponse json(int status, const QByteArray &body) { return HttpResponse{status, body, "application/json", {}, false}; }
+HttpResponse json(int status, const QByteArray &body)
+{
+    return HttpResponse{status, body, "application/json", {}, false};
+}
 
-Json bodyOf(const HttpRequest &r) { return parseJsonObject(r.body); }
-QString text(const Json &json) { return qs(json.dump()); }
+Json bodyOf(const HttpRequest &r)
+{
+    return parseJsonObject(r.body);
+}
+QString text(const Json &json)
+{
+    return qs(json.dump());
+}
 
 // The dialog's answer as one line: "name | visibility", or "none".
 QString described(const std::optional<PlaylistChoice> &choice)
 {
-    return choice ? choice->name + QStringLiteral(" | ") + choice->visibility : QStringLiteral("none");
+    return choice ? choice->name + QStringLiteral(" | ") + choice->visibility
+                  : QStringLiteral("none");
 }
 
 void typeText(QWindow *window, const QString &text)
@@ -95,8 +105,9 @@ struct PlaylistServer
 
     Json entryJson(const Entry &e) const
     {
-        return Json{{"id", e.id},           {"name", e.name},         {"visibility", e.visibility},
-                    {"count", e.count},     {"has_video", e.hasVideo}, {"is_watch_later", e.watchLater}};
+        return Json{
+            {"id", e.id},       {"name", e.name},          {"visibility", e.visibility},
+            {"count", e.count}, {"has_video", e.hasVideo}, {"is_watch_later", e.watchLater}};
     }
 
     QByteArray listed() const
@@ -110,9 +121,11 @@ struct PlaylistServer
 
     HttpResponse create(const Json &body)
     {
-        lists.append(Entry{lists.last().id + 1, body.value("name", ""), body.value("visibility", ""),
-                           body.contains("video_id") ? 1 : 0, body.contains("video_id")});
-        return json(200, QByteArray::fromStdString(Json{{"playlist", entryJson(lists.last())}}.dump()));
+        lists.append(Entry{lists.last().id + 1, body.value("name", ""),
+                           body.value("visibility", ""), body.contains("video_id") ? 1 : 0,
+                           body.contains("video_id")});
+        return json(200,
+                    QByteArray::fromStdString(Json{{"playlist", entryJson(lists.last())}}.dump()));
     }
 
     // path: "", "api", "v1", "videos", "playlist", id, action
@@ -136,17 +149,23 @@ QStringList shownRows(PlaylistRows &rows)
     for (int row = 0; row < rows.rowCount(); ++row) {
         const QModelIndex at = rows.index(row);
         shown << QStringLiteral("%1 | %2 | %3 | %4")
-                     .arg(at.data(PlaylistRows::NameRole).toString(), at.data(PlaylistRows::SubtitleRole).toString(),
-                          at.data(PlaylistRows::LockedRole).toBool() ? QStringLiteral("lock") : QStringLiteral("globe"),
+                     .arg(at.data(PlaylistRows::NameRole).toString(),
+                          at.data(PlaylistRows::SubtitleRole).toString(),
+                          at.data(PlaylistRows::LockedRole).toBool() ? QStringLiteral("lock")
+                                                                     : QStringLiteral("globe"),
                           at.data(PlaylistRows::HasVideoRole).toBool() ? QStringLiteral("ticked")
-                                                                        : QStringLiteral("-"));
+                                                                       : QStringLiteral("-"));
     }
     return shown;
 }
 
-bool hasVideo(PlaylistRows &rows, qint64 id) { return rows.find(id) && rows.find(id)->hasVideo; }
+bool hasVideo(PlaylistRows &rows, qint64 id)
+{
+    return rows.find(id) && rows.find(id)->hasVideo;
+}
 
-int countOf(const QList<HttpRequest> &requests, const QByteArray &method, const QByteArray &pathStart = {})
+int countOf(const QList<HttpRequest> &requests, const QByteArray &method,
+            const QByteArray &pathStart = {})
 {
     return int(std::count_if(requests.cbegin(), requests.cend(), [&](const HttpRequest &r) {
         return r.method == method && r.rawPath.startsWith(pathStart);
@@ -195,16 +214,23 @@ private:
             *answer = described(co_await askPlaylist(question));
         }(&m_answer, question);
     }
-    void signIn() { testing::await(Session::instance()._accept(Json{{"user", {{"username", "tester"}}}})); }
+    void signIn()
+    {
+        testing::await(Session::instance()._accept(Json{{"user", {{"username", "tester"}}}}));
+    }
     // List rows have no object parent, so items are looked up along the visual tree.
     // The requests about playlists; the root asks for other things meanwhile.
     QList<HttpRequest> asked() const
     {
         QList<HttpRequest> requests = m_server.requests;
-        requests.removeIf([](const HttpRequest &r) { return !r.rawPath.startsWith("/api/v1/videos/playlist"); });
+        requests.removeIf(
+            [](const HttpRequest &r) { return !r.rawPath.startsWith("/api/v1/videos/playlist"); });
         return requests;
     }
-    QQuickItem *item(const QString &objectName) const { return findItem(m_window->contentItem(), objectName); }
+    QQuickItem *item(const QString &objectName) const
+    {
+        return findItem(m_window->contentItem(), objectName);
+    }
     static QQuickItem *findItem(QQuickItem *under, const QString &objectName)
     {
         for (QQuickItem *child : under->childItems()) {
@@ -224,7 +250,8 @@ private:
     void click(QQuickItem *target)
     {
         QVERIFY(target);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        const QPoint centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
     }
 
@@ -255,7 +282,8 @@ void TstSaveToPlaylist::init()
 void TstSaveToPlaylist::cleanup()
 {
     // A failed case may leave its dialog or sheet open over the next one.
-    for (int tries = 0; tries < 3 && (popup("playlistDialog") || popup("saveToPlaylistSheet")); ++tries) {
+    for (int tries = 0; tries < 3 && (popup("playlistDialog") || popup("saveToPlaylistSheet"));
+         ++tries) {
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTest::qWait(300);
     }
@@ -268,12 +296,13 @@ void TstSaveToPlaylist::listsThePlaylistsWithoutWatchLater()
     QVERIFY(!sheet->loaded());
     QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), testing::kWaitMs);
 
-    QCOMPARE(shownRows(*sheet->rows()), QStringList({
-                                            QStringLiteral("Road trips | 3 · Private | lock | ticked"),
-                                            QStringLiteral("Cooking | 0 · Public | globe | -"),
-                                            QStringLiteral("Family | 1 · Members | globe | -"),
-                                            QStringLiteral("Archive | 2 · unlisted | globe | -"),
-                                        }));
+    QCOMPARE(shownRows(*sheet->rows()),
+             QStringList({
+                 QStringLiteral("Road trips | 3 · Private | lock | ticked"),
+                 QStringLiteral("Cooking | 0 · Public | globe | -"),
+                 QStringLiteral("Family | 1 · Members | globe | -"),
+                 QStringLiteral("Archive | 2 · unlisted | globe | -"),
+             }));
     const HttpRequest listed = asked().last();
     QCOMPARE(listed.rawPath, QByteArray("/api/v1/videos/playlists"));
     QCOMPARE(listed.query, (QList<QPair<QString, QString>>{{"video", "42"}, {"src", "yt"}}));
@@ -286,9 +315,10 @@ void TstSaveToPlaylist::tickAsksTheServerThenShowsItsAnswer_data()
     QTest::addColumn<bool>("serverKeepsItems");
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<bool>("shownTicked");
-    QTest::newRow("tick adds") << qint64(8) << true << false << QByteArray("/api/v1/videos/playlist/8/add") << true;
-    QTest::newRow("untick removes") << qint64(7) << false << false << QByteArray("/api/v1/videos/playlist/7/remove")
-                                    << false;
+    QTest::newRow("tick adds") << qint64(8) << true << false
+                               << QByteArray("/api/v1/videos/playlist/8/add") << true;
+    QTest::newRow("untick removes")
+        << qint64(7) << false << false << QByteArray("/api/v1/videos/playlist/7/remove") << false;
     QTest::newRow("the server's list wins over the click")
         << qint64(8) << true << true << QByteArray("/api/v1/videos/playlist/8/add") << false;
 }
@@ -358,17 +388,21 @@ void TstSaveToPlaylist::failuresShowAMessageAndKeepTheSheet_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("signedOut");
-    QTest::newRow("tick refused") << "tick" << 404 << QByteArray(R"({"error":"This playlist is not available."})")
+    QTest::newRow("tick refused") << "tick" << 404
+                                  << QByteArray(R"({"error":"This playlist is not available."})")
                                   << "This playlist is not available." << false;
-    QTest::newRow("tick after the sign-in ended") << "tick" << 401 << QByteArray(R"({"error":"Sign in first."})")
-                                                  << "Sign in first." << true;
-    QTest::newRow("tick, connection cut") << "tick" << 0 << QByteArray(R"({"items":[]})") << kUnreachable << false;
-    QTest::newRow("create refused") << "create" << 400 << QByteArray(R"({"error":"Give the playlist a name."})")
-                                    << "Give the playlist a name." << false;
-    QTest::newRow("first load, odd answer") << "load" << 200 << QByteArray(R"({"items":"none"})") << kUnreachable
-                                            << false;
+    QTest::newRow("tick after the sign-in ended")
+        << "tick" << 401 << QByteArray(R"({"error":"Sign in first."})") << "Sign in first." << true;
+    QTest::newRow("tick, connection cut")
+        << "tick" << 0 << QByteArray(R"({"items":[]})") << kUnreachable << false;
+    QTest::newRow("create refused")
+        << "create" << 400 << QByteArray(R"({"error":"Give the playlist a name."})")
+        << "Give the playlist a name." << false;
+    QTest::newRow("first load, odd answer")
+        << "load" << 200 << QByteArray(R"({"items":"none"})") << kUnreachable << false;
     QTest::newRow("first load after the sign-in ended")
-        << "load" << 401 << QByteArray(R"({"detail":"Not signed in."})") << "Not signed in." << true;
+        << "load" << 401 << QByteArray(R"({"detail":"Not signed in."})") << "Not signed in."
+        << true;
 }
 
 void TstSaveToPlaylist::failuresShowAMessageAndKeepTheSheet()
@@ -450,7 +484,8 @@ void TstSaveToPlaylist::newPlaylistIsListedTicked()
                                                   {"video_id", 42},
                                                   {"src", "yt"}}));
     QCOMPARE(requests[1].method, QByteArray("GET"));
-    QCOMPARE(shownRows(*sheet->rows()).last(), QStringLiteral("Road trip | 1 · Members | globe | ticked"));
+    QCOMPARE(shownRows(*sheet->rows()).last(),
+             QStringLiteral("Road trip | 1 · Members | globe | ticked"));
 }
 
 void TstSaveToPlaylist::visibilityLabels_data()
@@ -459,9 +494,13 @@ void TstSaveToPlaylist::visibilityLabels_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("shortLabel");
     QTest::newRow("private") << "private" << QString::fromUtf8("Private — only you") << "Private";
-    QTest::newRow("members") << "members" << QString::fromUtf8("Members — signed-in users only") << "Members";
-    QTest::newRow("public") << "public" << QString::fromUtf8("Public — anyone can watch") << "Public";
-    QTest::newRow("not in the table") << "unlisted" << "unlisted" << "unlisted";
+    QTest::newRow("members") << "members" << QString::fromUtf8("Members — signed-in users only")
+                             << "Members";
+    QTest::newRow("public") << "public" << QString::fromUtf8("Public — anyone can watch")
+                            << "Public";
+    QTest::newRow("not in the table") << "unlisted"
+                                      << "unlisted"
+                                      << "unlisted";
 }
 
 void TstSaveToPlaylist::visibilityLabels()
@@ -482,11 +521,16 @@ void TstSaveToPlaylist::dialogAnswers_data()
     QTest::addColumn<bool>("staysOpen");
     QTest::addColumn<QString>("name"); // empty: no answer
     QTest::addColumn<QString>("visibility");
-    QTest::newRow("save trims the name") << "  Road trip  " << 2 << "save" << false << "Road trip" << "public";
-    QTest::newRow("enter saves") << "Mix" << 1 << "enter" << false << "Mix" << "members";
-    QTest::newRow("only spaces: save does nothing") << "   " << 0 << "save" << true << "" << "";
-    QTest::newRow("cancel") << "Mix" << 0 << "cancel" << false << "" << "";
-    QTest::newRow("escape") << "Mix" << 0 << "escape" << false << "" << "";
+    QTest::newRow("save trims the name") << "  Road trip  " << 2 << "save" << false << "Road trip"
+                                         << "public";
+    QTest::newRow("enter saves") << "Mix" << 1 << "enter" << false << "Mix"
+                                 << "members";
+    QTest::newRow("only spaces: save does nothing") << "   " << 0 << "save" << true << ""
+                                                    << "";
+    QTest::newRow("cancel") << "Mix" << 0 << "cancel" << false << ""
+                            << "";
+    QTest::newRow("escape") << "Mix" << 0 << "escape" << false << ""
+                            << "";
     QTest::newRow("typing stops at 140") << QString(150, QLatin1Char('a')) << 0 << "save" << false
                                          << QString(140, QLatin1Char('a')) << "private";
 }
@@ -525,7 +569,8 @@ void TstSaveToPlaylist::dialogAnswers()
         QTest::qWait(100);
         QVERIFY(!m_answer);
         QVERIFY(popup("playlistDialog")->property("visible").toBool());
-        QCOMPARE(item("playlistNameField")->property("text").toString(), typed); // nothing typed is lost
+        QCOMPARE(item("playlistNameField")->property("text").toString(),
+                 typed); // nothing typed is lost
         QTest::keyClick(m_window, Qt::Key_Escape);
     }
     QTRY_VERIFY_WITH_TIMEOUT(m_answer.has_value(), testing::kWaitMs);
@@ -540,14 +585,22 @@ void TstSaveToPlaylist::dialogStartsFromItsInputs_data()
     QTest::addColumn<QString>("visibility");
     QTest::addColumn<QString>("shown"); // in the drop-down
     QTest::addColumn<QString>("saved"); // the visibility saved unchanged
-    QTest::newRow("defaults") << "" << "New playlist" << "private" << QString::fromUtf8("Private — only you")
-                              << "private";
-    QTest::newRow("editing") << "Road trips" << "Edit playlist" << "public"
-                             << QString::fromUtf8("Public — anyone can watch") << "public";
-    QTest::newRow("a visibility not in the table is kept") << "Old" << "Edit playlist" << "unlisted" << "unlisted"
+    QTest::newRow("defaults") << ""
+                              << "New playlist"
+                              << "private" << QString::fromUtf8("Private — only you") << "private";
+    QTest::newRow("editing") << "Road trips"
+                             << "Edit playlist"
+                             << "public" << QString::fromUtf8("Public — anyone can watch")
+                             << "public";
+    QTest::newRow("a visibility not in the table is kept") << "Old"
+                                                           << "Edit playlist"
+                                                           << "unlisted"
+                                                           << "unlisted"
                                                            << "unlisted";
-    QTest::newRow("no visibility is private") << "Old" << "Edit playlist" << "" << QString::fromUtf8("Private — only you")
-                                              << "private";
+    QTest::newRow("no visibility is private")
+        << "Old"
+        << "Edit playlist"
+        << "" << QString::fromUtf8("Private — only you") << "private";
 }
 
 void TstSaveToPlaylist::dialogStartsFromItsInputs()
@@ -576,8 +629,8 @@ void TstSaveToPlaylist::sheetOnTheRoot()
 {
     const QVariantMap properties{{QStringLiteral("card"), QVariant::fromValue(testCard())}};
     [](std::optional<QVariant> *closed, QVariantMap properties) -> QCoro::Task<> {
-        *closed = co_await Navigator::instance().openSheet(QString::fromLatin1("library/SaveToPlaylistSheet.qml"),
-                                                           properties);
+        *closed = co_await Navigator::instance().openSheet(
+            QString::fromLatin1("library/SaveToPlaylistSheet.qml"), properties);
     }(&m_sheetResult, properties);
     QVERIFY(popup("saveToPlaylistSheet"));
     QVERIFY(item("playlistsSpinner")->isVisible()); // nothing has arrived yet

@@ -98,14 +98,18 @@ void TstWatchScreen::init()
     signIn(QStringLiteral("demo"));
 }
 
-void TstWatchScreen::cleanup() { setFaults(QString()); }
+void TstWatchScreen::cleanup()
+{
+    setFaults(QString());
+}
 
 void TstWatchScreen::signIn(const QString &user)
 {
     if (Session::instance().username() != user) {
         testing::await(Session::instance().logout());
         if (!user.isEmpty()) {
-            QVERIFY(testing::await(Session::instance().login(user, QStringLiteral("demo-password"))).ok);
+            QVERIFY(testing::await(Session::instance().login(user, QStringLiteral("demo-password")))
+                        .ok);
         }
     }
 }
@@ -113,7 +117,10 @@ void TstWatchScreen::signIn(const QString &user)
 void TstWatchScreen::setFaults(const QString &faults)
 {
     PlainClient client(m_server.baseUrl());
-    QCOMPARE(client.postJson(QStringLiteral("/__admin/faults"), Json{{"faults", faults.toStdString()}}).status, 200);
+    QCOMPARE(
+        client.postJson(QStringLiteral("/__admin/faults"), Json{{"faults", faults.toStdString()}})
+            .status,
+        200);
 }
 
 std::unique_ptr<WatchScreen> TstWatchScreen::loadedScreen(const VideoCard &card)
@@ -146,7 +153,8 @@ void TstWatchScreen::loads()
     QVERIFY(!screen->isLive());
     QCOMPARE(screen->channelValue().value<ChannelInfo>().owner, QStringLiteral("bhakti_dhara"));
     QCOMPARE(screen->comments()->comments().size(), screen->detail()->comments.size());
-    QVERIFY(screen->comments()->total() > int(screen->comments()->comments().size())); // replies count
+    QVERIFY(screen->comments()->total() >
+            int(screen->comments()->comments().size())); // replies count
     QVERIFY(screen->related()->rowCount() > 0);
     QVERIFY(screen->statsLine().contains(QStringLiteral(" · ")));
 
@@ -160,13 +168,16 @@ void TstWatchScreen::loadFailures_data()
     QTest::addColumn<QString>("faults");
     QTest::addColumn<qint64>("id");
     QTest::addColumn<QString>("error");
-    QTest::newRow("unknown video: the server's words") << QString() << qint64(999999)
-                                                       << QStringLiteral("This video is not available.");
-    QTest::newRow("garbage answer") << QStringLiteral("body=malformed") << qint64(9)
-                                    << QStringLiteral("Could not reach the server. Check your internet connection.");
-    QTest::newRow("cut mid-body") << QStringLiteral("cut") << qint64(9)
-                                  << QStringLiteral("Could not reach the server. Check your internet connection.");
-    QTest::newRow("server error with a message") << QStringLiteral("status=500") << qint64(9) << QString();
+    QTest::newRow("unknown video: the server's words")
+        << QString() << qint64(999999) << QStringLiteral("This video is not available.");
+    QTest::newRow("garbage answer")
+        << QStringLiteral("body=malformed") << qint64(9)
+        << QStringLiteral("Could not reach the server. Check your internet connection.");
+    QTest::newRow("cut mid-body")
+        << QStringLiteral("cut") << qint64(9)
+        << QStringLiteral("Could not reach the server. Check your internet connection.");
+    QTest::newRow("server error with a message")
+        << QStringLiteral("status=500") << qint64(9) << QString();
 }
 
 void TstWatchScreen::loadFailures()
@@ -235,7 +246,8 @@ void TstWatchScreen::rulesRefusal_data()
 {
     QTest::addColumn<QVariant>("accepts");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("accepted") << QVariant(true) << QStringList{QStringLiteral("Thank you. Please try again.")};
+    QTest::newRow("accepted") << QVariant(true)
+                              << QStringList{QStringLiteral("Thank you. Please try again.")};
     QTest::newRow("turned down") << QVariant() << QStringList{};
 }
 
@@ -254,7 +266,8 @@ void TstWatchScreen::rulesRefusal()
     QTRY_VERIFY_WITH_TIMEOUT(!screen->sending(), testing::kWaitMs);
     QTest::qWait(100);
     QCOMPARE(messages(), shown);
-    QCOMPARE(screen->composerText(), QStringLiteral("  Lovely!  ")); // nothing the user typed is lost
+    QCOMPARE(screen->composerText(),
+             QStringLiteral("  Lovely!  ")); // nothing the user typed is lost
     QCOMPARE(screen->comments()->comments().size(), screen->detail()->comments.size());
 }
 
@@ -267,7 +280,7 @@ void TstWatchScreen::likeWhileBusyDoesNothing()
     setFaults(QStringLiteral("latency=400"));
     screen->toggleLike();
     QTRY_VERIFY_WITH_TIMEOUT(screen->likeBusy(), testing::kWaitMs);
-    screen->toggleLike(); // would undo the first if it were sent
+    screen->toggleLike();             // would undo the first if it were sent
     QCOMPARE(screen->liked(), liked); // nothing changes before the server answers
     QTRY_VERIFY_WITH_TIMEOUT(!screen->likeBusy(), testing::kWaitMs);
     QCOMPARE(screen->liked(), !liked);
@@ -289,7 +302,8 @@ void TstWatchScreen::shareLink()
     QCOMPARE(screen->shareLink(), m_server.baseUrl() + screen->detail()->sharePath);
     screen->share();
     QCOMPARE(QGuiApplication::clipboard()->text(), screen->shareLink());
-    QCOMPARE(messages(), QStringList{QStringLiteral("Link copied — paste it in WhatsApp, email or anywhere.")});
+    QCOMPARE(messages(),
+             QStringList{QStringLiteral("Link copied — paste it in WhatsApp, email or anywhere.")});
 }
 
 void TstWatchScreen::saveOpensTheSheetForTheVideo()

@@ -13,7 +13,8 @@ namespace testing {
 
 // The whole app in a shown window, pointed at `serverUrl`, with fresh preferences. Call
 // it before anything makes the shared Api. The caller owns what it makes.
-inline bool startAppWindow(const QString &serverUrl, QSize size, QQmlEngine *&engine, QQuickWindow *&window)
+inline bool startAppWindow(const QString &serverUrl, QSize size, QQmlEngine *&engine,
+                           QQuickWindow *&window)
 {
     qputenv("VIDEOS_SERVER_URL", serverUrl.toUtf8());
     QFile::remove(videos::Preferences::shared().filePath());

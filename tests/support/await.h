@@ -9,8 +9,7 @@ namespace testing {
 
 // Runs a task to its end in a nested event loop and hands back its result, rethrowing
 // its exception (QCoro's own waitFor loses exceptions and never returns).
-template<typename T>
-T await(QCoro::Task<T> task)
+template <typename T> T await(QCoro::Task<T> task)
 {
     QEventLoop loop;
     std::optional<T> result;

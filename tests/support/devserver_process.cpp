@@ -25,17 +25,23 @@ DevServerProcess::~DevServerProcess()
     }
 }
 
-QString DevServerProcess::dataDir() const { return m_dataDir; }
+QString DevServerProcess::dataDir() const
+{
+    return m_dataDir;
+}
 
 bool DevServerProcess::start(const QStringList &extraArguments)
 {
-    m_dataDir = QDir::temp().filePath(QStringLiteral("videos-devserver-test-") + QUuid::createUuid().toString(QUuid::Id128));
+    m_dataDir = QDir::temp().filePath(QStringLiteral("videos-devserver-test-") +
+                                      QUuid::createUuid().toString(QUuid::Id128));
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->start(QStringLiteral(VIDEOS_DEVSERVER_BIN),
-                     QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dataDir,
-                                 QStringLiteral("--media-cache"), QStringLiteral(VIDEOS_DEVSERVER_MEDIA_CACHE)}
-                         + extraArguments);
+                     QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                 QStringLiteral("--data"), m_dataDir,
+                                 QStringLiteral("--media-cache"),
+                                 QStringLiteral(VIDEOS_DEVSERVER_MEDIA_CACHE)} +
+                         extraArguments);
     if (!m_process->waitForStarted(10000)) {
         return false;
     }
@@ -72,12 +78,14 @@ QByteArray HttpAnswer::header(const QByteArray &name) const
 }
 
 HttpAnswer PlainClient::send(const QByteArray &method, const QString &path, const QByteArray &body,
-                             const QByteArray &contentType, const QList<QPair<QByteArray, QByteArray>> &headers)
+                             const QByteArray &contentType,
+                             const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     QNetworkRequest request(QUrl(m_baseUrl + path));
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     if (!contentType.isEmpty()) {
         request.setRawHeader("Content-Type", contentType);
     }
@@ -102,12 +110,14 @@ HttpAnswer PlainClient::send(const QByteArray &method, const QString &path, cons
     return answer;
 }
 
-HttpAnswer PlainClient::get(const QString &path, const QList<QPair<QByteArray, QByteArray>> &headers)
+HttpAnswer PlainClient::get(const QString &path,
+                            const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     return send("GET", path, {}, {}, headers);
 }
 
-HttpAnswer PlainClient::postJson(const QString &path, const Json &body, const QList<QPair<QByteArray, QByteArray>> &headers)
+HttpAnswer PlainClient::postJson(const QString &path, const Json &body,
+                                 const QList<QPair<QByteArray, QByteArray>> &headers)
 {
     return send("POST", path, QByteArray::fromStdString(body.dump()), "application/json", headers);
 }
@@ -127,8 +137,9 @@ HttpAnswer PlainClient::postForm(const QString &path, const QList<QPair<QString,
 
 int PlainClient::signIn(const QString &username, const QString &password)
 {
-    const HttpAnswer answer = postJson(QStringLiteral("/api/v1/auth/login"),
-                                       Json{{"username", username.toStdString()}, {"password", password.toStdString()}});
+    const HttpAnswer answer =
+        postJson(QStringLiteral("/api/v1/auth/login"),
+                 Json{{"username", username.toStdString()}, {"password", password.toStdString()}});
     const Json json = answer.json();
     const QString token = videos::coerce::str(videos::coerce::member(json, "token"));
     QString name = videos::coerce::str(videos::coerce::member(json, "cookie"));

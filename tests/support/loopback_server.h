@@ -15,9 +15,9 @@ namespace testing {
 struct HttpRequest
 {
     QByteArray method;
-    QByteArray target;  // as sent: path and query, still encoded
-    QByteArray rawPath; // still encoded
-    QList<QPair<QString, QString>> query; // decoded, in order
+    QByteArray target;                     // as sent: path and query, still encoded
+    QByteArray rawPath;                    // still encoded
+    QList<QPair<QString, QString>> query;  // decoded, in order
     QHash<QByteArray, QByteArray> headers; // lower-case names
     QByteArray body;
     qint64 bodySize = 0;

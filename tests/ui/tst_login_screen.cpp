@@ -20,7 +20,10 @@ using testing::HttpResponse;
 
 namespace {
 
-HttpResponse json(int status, const QByteArray &body) { return HttpResponse{status, body, "application/json", {}, false}; }
+HttpResponse json(int status, const QByteArray &body)
+{
+    return HttpResponse{status, body, "application/json", {}, false};
+}
 
 // Two-step sign-in: any password asks for a code; only 123456 is right.
 HttpResponse twoStepServer(const HttpRequest &r)
@@ -29,8 +32,9 @@ HttpResponse twoStepServer(const HttpRequest &r)
         return json(200, R"({"mfa_required":true,"mfa_token":"pending-1"})");
     }
     if (r.rawPath == "/api/v1/auth/mfa") {
-        return r.body.contains("\"123456\"") ? json(200, R"({"token":"t","user":{"username":"twostep"}})")
-                                             : json(400, R"({"error":"That code is not right. Try again."})");
+        return r.body.contains("\"123456\"")
+                   ? json(200, R"({"token":"t","user":{"username":"twostep"}})")
+                   : json(400, R"({"error":"That code is not right. Try again."})");
     }
     return json(200, R"({"items":[]})");
 }
@@ -74,7 +78,8 @@ void TstLoginScreen::twoStepSignInByKeyboard()
 {
     std::optional<QVariant> result;
     auto opening = [](std::optional<QVariant> *answer) -> QCoro::Task<> {
-        *answer = co_await Navigator::instance().open(QString::fromLatin1("screens/LoginScreen.qml"));
+        *answer =
+            co_await Navigator::instance().open(QString::fromLatin1("screens/LoginScreen.qml"));
     }(&result);
 
     QTRY_VERIFY_WITH_TIMEOUT(item("usernameField") && item("usernameField")->hasActiveFocus(),
@@ -93,7 +98,8 @@ void TstLoginScreen::twoStepSignInByKeyboard()
     QTRY_VERIFY_WITH_TIMEOUT(item("codeField")->isVisible() && item("codeField")->hasActiveFocus(),
                              testing::kWaitMs);
     QVERIFY(!item("usernameField")->isVisible());
-    QCOMPARE(m_server.requests.last().body, QByteArray(R"({"username":"twostep","password":"demo-password"})"));
+    QCOMPARE(m_server.requests.last().body,
+             QByteArray(R"({"username":"twostep","password":"demo-password"})"));
 
     typeText(m_window, QStringLiteral("000000"));
     QTest::keyClick(m_window, Qt::Key_Return);

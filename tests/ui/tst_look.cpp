@@ -610,7 +610,8 @@ void TstLook::thumbnailPlaceholderOnlyWithoutAnImage()
         QTRY_VERIFY_WITH_TIMEOUT(!missing.requests.isEmpty(), testing::kWaitMs);
     }
     QTRY_COMPARE_WITH_TIMEOUT(shown->property("active").toBool(), placeholder, testing::kWaitMs);
-    QCOMPARE(shown->property("item").value<QQuickItem *>() != nullptr, placeholder); // drawn, not only asked for
+    QCOMPARE(shown->property("item").value<QQuickItem *>() != nullptr,
+             placeholder); // drawn, not only asked for
 }
 
 QTEST_MAIN(TstLook)

@@ -111,11 +111,15 @@ FilePlayer *TstPlayerView::controller() const
     return m_view->property("controller").value<FilePlayer *>();
 }
 
-QStringList TstPlayerView::buttonNames() const { return testing::shownButtonNames(m_window.get()); }
+QStringList TstPlayerView::buttonNames() const
+{
+    return testing::shownButtonNames(m_window.get());
+}
 
 void TstPlayerView::click(const QString &name)
 {
-    QVERIFY2(testing::clickButton(m_window.get(), name), qPrintable(QStringLiteral("no button named ") + name));
+    QVERIFY2(testing::clickButton(m_window.get(), name),
+             qPrintable(QStringLiteral("no button named ") + name));
 }
 
 QQuickItem *TstPlayerView::find(const QString &objectName) const
@@ -139,7 +143,8 @@ void TstPlayerView::shoot(const QString &name)
     QTest::qWait(300); // the controls' fade
     const QImage image = m_window->grabWindow();
     QVERIFY(!image.isNull());
-    QVERIFY(image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/player-%1.png").arg(name)));
+    QVERIFY(image.save(QCoreApplication::applicationDirPath() +
+                       QStringLiteral("/player-%1.png").arg(name)));
 }
 
 void TstPlayerView::cleanup()

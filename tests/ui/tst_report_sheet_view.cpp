@@ -23,7 +23,10 @@ using testing::HttpResponse;
 
 namespace {
 
-HttpResponse json(int status, const QByteArray &body) { return HttpResponse{status, body, "application/json", {}, false}; }
+HttpResponse json(int status, const QByteArray &body)
+{
+    return HttpResponse{status, body, "application/json", {}, false};
+}
 
 QQuickItem *findItem(QQuickItem *item, const QString &name)
 {
@@ -39,7 +42,10 @@ QQuickItem *findItem(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-QPoint centre(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+QPoint centre(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
 
 void typeText(QWindow *window, const QString &text)
 {
@@ -82,8 +88,9 @@ void TstReportSheetView::initTestCase()
                                                    {"key":"hate","label":"Hateful or abusive"}]})");
         }
         if (r.rawPath == "/legal/api/report") {
-            return m_reportStatus == 200 ? json(200, R"({"ok":true})")
-                                         : json(m_reportStatus, R"({"error":"You cannot report your own posts."})");
+            return m_reportStatus == 200
+                       ? json(200, R"({"ok":true})")
+                       : json(m_reportStatus, R"({"error":"You cannot report your own posts."})");
         }
         return json(200, R"({"items":[]})");
     };
@@ -94,8 +101,9 @@ void TstReportSheetView::openSheet(bool *done)
 {
     *done = false;
     [](QObject *screen, bool *finished) -> QCoro::Task<> {
-        co_await showReportSheet(screen, VideosApp::instance().api(), QStringLiteral("video_comment"),
-                                 QStringLiteral("asha"), QStringLiteral("root"), 77);
+        co_await showReportSheet(screen, VideosApp::instance().api(),
+                                 QStringLiteral("video_comment"), QStringLiteral("asha"),
+                                 QStringLiteral("root"), 77);
         *finished = true;
     }(&m_screen, done);
     QTRY_VERIFY_WITH_TIMEOUT(item("sendButton") && item("sendButton")->isVisible(),
@@ -136,7 +144,8 @@ void TstReportSheetView::chooseTypeRefusedThenSent()
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(send));
     QTRY_VERIFY_WITH_TIMEOUT(item("reportError") && item("reportError")->isVisible(),
                              testing::kWaitMs);
-    QCOMPARE(item("reportError")->property("text").toString(), QStringLiteral("You cannot report your own posts."));
+    QCOMPARE(item("reportError")->property("text").toString(),
+             QStringLiteral("You cannot report your own posts."));
     QVERIFY(send->isEnabled());
     QCOMPARE(note->property("text").toString(), full);
     QVERIFY(!done);
@@ -146,11 +155,14 @@ void TstReportSheetView::chooseTypeRefusedThenSent()
     QTRY_VERIFY_WITH_TIMEOUT(done, testing::kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<QObject *>(QStringLiteral("reportSheet")),
                              testing::kWaitMs);
-    QCOMPARE(m_server.requests.last().body,
-             QByteArray(R"({"kind":"video_comment","target_id":77,"src":"","owner":"asha","reason":"hate","note":")")
-                 + full.toUtf8() + QByteArray(R"("})"));
+    QCOMPARE(
+        m_server.requests.last().body,
+        QByteArray(
+            R"({"kind":"video_comment","target_id":77,"src":"","owner":"asha","reason":"hate","note":")") +
+            full.toUtf8() + QByteArray(R"("})"));
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first().first().toString(), QStringLiteral("Thank you. Your report was sent and will be reviewed."));
+    QCOMPARE(shown.first().first().toString(),
+             QStringLiteral("Thank you. Your report was sent and will be reviewed."));
 }
 
 void TstReportSheetView::escapeDismisses()

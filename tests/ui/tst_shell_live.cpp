@@ -29,8 +29,14 @@ private Q_SLOTS:
     void cleanupTestCase();
 
 private:
-    QQuickItem *item(const char *name) const { return m_window->findChild<QQuickItem *>(QString::fromLatin1(name)); }
-    QList<QQuickItem *> grids() const { return m_window->findChildren<QQuickItem *>(QStringLiteral("feedGrid")); }
+    QQuickItem *item(const char *name) const
+    {
+        return m_window->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+    QList<QQuickItem *> grids() const
+    {
+        return m_window->findChildren<QQuickItem *>(QStringLiteral("feedGrid"));
+    }
     void shoot(const QString &name);
 
     testing::DevServerProcess m_server;
@@ -58,7 +64,8 @@ void TstShellLive::shoot(const QString &name)
     QTest::qWait(300); // thumbnails and the theme animation
     const QImage image = m_window->grabWindow();
     QVERIFY(!image.isNull());
-    QVERIFY(image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/shell-%1.png").arg(name)));
+    QVERIFY(image.save(QCoreApplication::applicationDirPath() +
+                       QStringLiteral("/shell-%1.png").arg(name)));
 }
 
 void TstShellLive::homeGridFills()

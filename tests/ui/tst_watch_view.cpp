@@ -45,7 +45,10 @@ private:
     QQuickItem *topScreen() const;
     WatchScreen *controllerOf(QQuickItem *page) const;
     int depth() const { return stack()->property("depth").toInt(); }
-    QQuickItem *stack() const { return m_window->findChild<QQuickItem *>(QStringLiteral("navigator")); }
+    QQuickItem *stack() const
+    {
+        return m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+    }
     void activate();
 
     testing::DevServerProcess m_server;
@@ -72,9 +75,15 @@ void TstWatchView::cleanup()
     m_window->resize(1280, 720);
 }
 
-QQuickItem *TstWatchView::topScreen() const { return stack()->property("currentItem").value<QQuickItem *>(); }
+QQuickItem *TstWatchView::topScreen() const
+{
+    return stack()->property("currentItem").value<QQuickItem *>();
+}
 
-WatchScreen *TstWatchView::controllerOf(QQuickItem *page) const { return page ? page->findChild<WatchScreen *>() : nullptr; }
+WatchScreen *TstWatchView::controllerOf(QQuickItem *page) const
+{
+    return page ? page->findChild<WatchScreen *>() : nullptr;
+}
 
 QQuickItem *TstWatchView::open(qint64 id, const QString &src)
 {
@@ -127,17 +136,21 @@ void TstWatchView::layoutFollowsTheWidth()
 
 void TstWatchView::ownerIsNotOfferedReportOrSubscribe()
 {
-    QVERIFY(testing::await(Session::instance().login(QStringLiteral("demo"), QStringLiteral("demo-password"))).ok);
+    QVERIFY(testing::await(
+                Session::instance().login(QStringLiteral("demo"), QStringLiteral("demo-password")))
+                .ok);
     QVERIFY(open(65, QStringLiteral("up"))); // demo's own upload, without comments
     QStringList names = testing::shownButtonNames(m_window);
     QVERIFY2(names.contains(QStringLiteral("Share")), qPrintable(names.join(u',')));
     QVERIFY(!names.contains(QStringLiteral("Report")));
-    QVERIFY(!names.contains(QStringLiteral("Subscribe")) && !names.contains(QStringLiteral("Subscribed")));
+    QVERIFY(!names.contains(QStringLiteral("Subscribe")) &&
+            !names.contains(QStringLiteral("Subscribed")));
 
     QVERIFY(open(9, QStringLiteral("up")));
     names = testing::shownButtonNames(m_window);
     QVERIFY(names.contains(QStringLiteral("Report")));
-    QVERIFY(names.contains(QStringLiteral("Subscribe")) || names.contains(QStringLiteral("Subscribed")));
+    QVERIFY(names.contains(QStringLiteral("Subscribe")) ||
+            names.contains(QStringLiteral("Subscribed")));
     testing::await(Session::instance().logout());
 }
 
@@ -147,7 +160,8 @@ void TstWatchView::upNextTakesThePagesPlace()
     QVERIFY(first);
     QCOMPARE(depth(), 2);
     const VideoCard next = controllerOf(first)->related()->cards().first();
-    QVERIFY(QMetaObject::invokeMethod(first, "openRelated", Q_ARG(QVariant, QVariant::fromValue(next))));
+    QVERIFY(QMetaObject::invokeMethod(first, "openRelated",
+                                      Q_ARG(QVariant, QVariant::fromValue(next))));
     QTRY_VERIFY_WITH_TIMEOUT(controllerOf(topScreen()) &&
                                  controllerOf(topScreen())->card().id == next.id,
                              testing::kWaitMs);

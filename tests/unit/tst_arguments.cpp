@@ -47,7 +47,8 @@ void TstArguments::fromUtf16()
 {
     QFETCH(QString, units);
     QFETCH(QString, expected);
-    QCOMPARE(clipvane::argumentFromUtf16(reinterpret_cast<const char16_t *>(units.utf16()), units.size()),
+    QCOMPARE(clipvane::argumentFromUtf16(reinterpret_cast<const char16_t *>(units.utf16()),
+                                         units.size()),
              expected);
 }
 

@@ -162,16 +162,16 @@ void TstFilePlayer::reportsOnlyNewWholeSeconds()
         f.current()->moveTo(positionMs);
         f.player.save();
     };
-    tickAt(0);      // position 0: nothing
-    tickAt(400);    // still second 0
-    tickAt(10900);  // 10
-    tickAt(10100);  // the same whole second
+    tickAt(0);     // position 0: nothing
+    tickAt(400);   // still second 0
+    tickAt(10900); // 10
+    tickAt(10100); // the same whole second
     f.player.pause();
     for (int i = 0; i < 6; ++i) {
         tickAt(10500); // paused for a minute
     }
-    tickAt(21000);  // 21
-    tickAt(31999);  // 31
+    tickAt(21000); // 21
+    tickAt(31999); // 31
     f.current()->moveTo(35000);
     f.player.close(); // a last report on close
     f.player.save();  // and none after it
@@ -225,22 +225,22 @@ void TstFilePlayer::tryAgainKeepsRetries()
     Fixture f;
     f.current()->open(60000);
     f.current()->moveTo(8000);
-    f.current()->breakDown();       // silent reconnect
-    f.current()->breakDown();       // still opening: not an error of a ready player
+    f.current()->breakDown(); // silent reconnect
+    f.current()->breakDown(); // still opening: not an error of a ready player
     QCOMPARE(f.made.size(), 2);
     f.current()->open(60000);
     f.current()->moveTo(9000);
-    f.current()->breakDown();       // dropped
+    f.current()->breakDown(); // dropped
     QCOMPARE(f.player.status(), FilePlayer::Status::Dropped);
 
-    f.player.retry();               // "Try again"
+    f.player.retry(); // "Try again"
     QCOMPARE(f.player.status(), FilePlayer::Status::Opening);
     QCOMPARE(f.made.size(), 3);
     f.current()->open(60000);
     QCOMPARE(f.current()->seeks, QList<qint64>{9000});
     QCOMPARE(f.player.status(), FilePlayer::Status::Ready);
     QCOMPARE(f.player.retries(), 1);
-    f.current()->breakDown();       // straight to the overlay again
+    f.current()->breakDown(); // straight to the overlay again
     QCOMPARE(f.player.status(), FilePlayer::Status::Dropped);
     QCOMPARE(f.made.size(), 3);
 }
@@ -296,7 +296,8 @@ void TstFilePlayer::muteGoesToZeroAndBackToOne_data()
     QTest::newRow("full") << 1.0 << false << 0.0;
     QTest::newRow("half") << 0.5 << false << 0.0;
     QTest::newRow("muted goes to 1, not back to before") << 0.0 << true << 1.0;
-    QTest::newRow("not a number counts as not 0") << std::numeric_limits<double>::quiet_NaN() << false << 0.0;
+    QTest::newRow("not a number counts as not 0")
+        << std::numeric_limits<double>::quiet_NaN() << false << 0.0;
 }
 
 void TstFilePlayer::muteGoesToZeroAndBackToOne()

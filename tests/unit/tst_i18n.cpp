@@ -50,12 +50,24 @@ void TstI18n::lookup_data()
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("en never consults the catalogue") << "en" << "Home" << "Home";
-    QTest::newRow("hi") << "hi" << "Home" << "होम";
-    QTest::newRow("non-text value as text") << "hi" << "Count" << "7";
-    QTest::newRow("missing text falls back") << "hi" << "Search" << "Search";
-    QTest::newRow("empty text") << "hi" << "" << "";
-    QTest::newRow("language without entry") << "mr" << "Home" << "Home";
+    QTest::newRow("en never consults the catalogue") << "en"
+                                                     << "Home"
+                                                     << "Home";
+    QTest::newRow("hi") << "hi"
+                        << "Home"
+                        << "होम";
+    QTest::newRow("non-text value as text") << "hi"
+                                            << "Count"
+                                            << "7";
+    QTest::newRow("missing text falls back") << "hi"
+                                             << "Search"
+                                             << "Search";
+    QTest::newRow("empty text") << "hi"
+                                << ""
+                                << "";
+    QTest::newRow("language without entry") << "mr"
+                                            << "Home"
+                                            << "Home";
 }
 
 void TstI18n::lookup()
@@ -72,8 +84,10 @@ void TstI18n::catalogueIsAllOrNothing_data()
     QTest::addColumn<QByteArray>("catalogue");
     QTest::addColumn<bool>("loads");
     QTest::newRow("good") << kCatalogue << true;
-    QTest::newRow("one language is a list") << QByteArray(R"({"hi":{"Home":"होम"},"ta":["x"]})") << false;
-    QTest::newRow("one language is text") << QByteArray(R"({"hi":{"Home":"होम"},"ta":"x"})") << false;
+    QTest::newRow("one language is a list")
+        << QByteArray(R"({"hi":{"Home":"होम"},"ta":["x"]})") << false;
+    QTest::newRow("one language is text")
+        << QByteArray(R"({"hi":{"Home":"होम"},"ta":"x"})") << false;
     QTest::newRow("not json") << QByteArray("{oops") << false;
     QTest::newRow("not an object") << QByteArray("[]") << false;
 }
@@ -92,16 +106,20 @@ void TstI18n::savedLanguage_data()
 {
     QTest::addColumn<QString>("stored"); // "" for nothing stored
     QTest::addColumn<QString>("expected");
-    QTest::newRow("nothing saved") << "" << "en";
-    QTest::newRow("tamil") << "ta" << "ta";
-    QTest::newRow("unknown code ignored") << "xx" << "en";
+    QTest::newRow("nothing saved") << ""
+                                   << "en";
+    QTest::newRow("tamil") << "ta"
+                           << "ta";
+    QTest::newRow("unknown code ignored") << "xx"
+                                          << "en";
 }
 
 void TstI18n::savedLanguage()
 {
     QFETCH(QString, stored);
     QFETCH(QString, expected);
-    const QString settings = m_dir.filePath(QStringLiteral("saved-%1.ini").arg(QTest::currentDataTag()));
+    const QString settings =
+        m_dir.filePath(QStringLiteral("saved-%1.ini").arg(QTest::currentDataTag()));
     const QString catalogue = m_dir.filePath(QStringLiteral("i18n.json"));
     QFile file(catalogue);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -180,7 +198,8 @@ void TstI18n::shippedCatalogueCoversEveryLanguage()
         QVERIFY2(catalogue.contains(language.code.toStdString()), qPrintable(language.code));
         const Json &texts = catalogue[language.code.toStdString()];
         for (const auto &[english, translated] : reference.items()) {
-            QVERIFY2(texts.contains(english), qPrintable(language.code + ": " + QString::fromStdString(english)));
+            QVERIFY2(texts.contains(english),
+                     qPrintable(language.code + ": " + QString::fromStdString(english)));
             QVERIFY2(!texts[english].get<std::string>().empty(), qPrintable(language.code));
         }
         QCOMPARE(texts.size(), reference.size());

@@ -26,14 +26,16 @@ void TstPreferences::roundTripAcrossReopen()
         Preferences prefs(path);
         QVERIFY(prefs.readable());
         QVERIFY(prefs.setString(QStringLiteral("app_lang"), QStringLiteral("hi")));
-        QVERIFY(prefs.setString(QStringLiteral("vesk.places.closed.a b/c"), QStringLiteral("x=y;z")));
+        QVERIFY(
+            prefs.setString(QStringLiteral("vesk.places.closed.a b/c"), QStringLiteral("x=y;z")));
         QVERIFY(prefs.setInt(QStringLiteral("vesk.update.tried"), 491513));
         QVERIFY(prefs.setString(QStringLiteral("gone"), QStringLiteral("1")));
         QVERIFY(prefs.remove(QStringLiteral("gone")));
     }
     Preferences prefs(path);
     QCOMPARE(prefs.getString(QStringLiteral("app_lang")).value(), QStringLiteral("hi"));
-    QCOMPARE(prefs.getString(QStringLiteral("vesk.places.closed.a b/c")).value(), QStringLiteral("x=y;z"));
+    QCOMPARE(prefs.getString(QStringLiteral("vesk.places.closed.a b/c")).value(),
+             QStringLiteral("x=y;z"));
     QCOMPARE(prefs.getInt(QStringLiteral("vesk.update.tried")).value(), 491513);
     QVERIFY(!prefs.getString(QStringLiteral("gone")).has_value());
     QVERIFY(!prefs.getInt(QStringLiteral("app_lang")).has_value()); // not a number

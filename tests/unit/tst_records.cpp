@@ -10,7 +10,10 @@
 using namespace videos;
 
 namespace {
-Json parse(const char *text) { return Json::parse(text); }
+Json parse(const char *text)
+{
+    return Json::parse(text);
+}
 } // namespace
 
 class TstRecords : public QObject
@@ -127,17 +130,22 @@ void TstRecords::timeRule_data()
         << QDateTime(d, QTime(10, 20, 30), QTimeZone(-28800)) << int(Qt::OffsetFromUTC);
     QTest::newRow("space is local time") << QByteArray("\"2024-03-05 10:20:30\"") << true
                                          << QDateTime(d, QTime(10, 20, 30)) << int(Qt::LocalTime);
-    QTest::newRow("date only is local") << QByteArray("\"2024-03-05\"") << true
-                                        << QDateTime(d, QTime(0, 0)) << int(Qt::LocalTime);
+    QTest::newRow("date only is local")
+        << QByteArray("\"2024-03-05\"") << true << QDateTime(d, QTime(0, 0)) << int(Qt::LocalTime);
     QTest::newRow("minutes only") << QByteArray("\"2024-03-05T10:20\"") << true
                                   << QDateTime(d, QTime(10, 20), Qt::UTC) << int(Qt::UTC);
-    QTest::newRow("short fraction") << QByteArray("\"2024-03-05T10:20:30.5Z\"") << true
-                                    << QDateTime(d, QTime(10, 20, 30, 500), Qt::UTC) << int(Qt::UTC);
-    QTest::newRow("hour-only offset") << QByteArray("\"2024-03-05T10:20:30+05\"") << false << QDateTime() << 0;
-    QTest::newRow("trailing text") << QByteArray("\"2024-03-05T10:20:30Z now\"") << false << QDateTime() << 0;
-    QTest::newRow("dangling colon") << QByteArray("\"2024-03-05T10:\"") << false << QDateTime() << 0;
+    QTest::newRow("short fraction")
+        << QByteArray("\"2024-03-05T10:20:30.5Z\"") << true
+        << QDateTime(d, QTime(10, 20, 30, 500), Qt::UTC) << int(Qt::UTC);
+    QTest::newRow("hour-only offset")
+        << QByteArray("\"2024-03-05T10:20:30+05\"") << false << QDateTime() << 0;
+    QTest::newRow("trailing text")
+        << QByteArray("\"2024-03-05T10:20:30Z now\"") << false << QDateTime() << 0;
+    QTest::newRow("dangling colon")
+        << QByteArray("\"2024-03-05T10:\"") << false << QDateTime() << 0;
     QTest::newRow("garbage") << QByteArray("\"yesterday\"") << false << QDateTime() << 0;
-    QTest::newRow("impossible date") << QByteArray("\"2024-02-30T10:00:00\"") << false << QDateTime() << 0;
+    QTest::newRow("impossible date")
+        << QByteArray("\"2024-02-30T10:00:00\"") << false << QDateTime() << 0;
     QTest::newRow("null") << QByteArray("null") << false << QDateTime() << 0;
     QTest::newRow("number") << QByteArray("1700000000") << false << QDateTime() << 0;
     QTest::newRow("empty") << QByteArray("\"\"") << false << QDateTime() << 0;
@@ -168,7 +176,8 @@ void TstRecords::jsonObjectParsing_data()
     QTest::newRow("truncated") << QByteArray(R"({"a":)") << QByteArray("{}");
     QTest::newRow("latin-1 in a string") << QByteArray("{\"a\":\"caf\xe9\"}") << QByteArray("{}");
     QTest::newRow("huge number") << QByteArray(R"({"a":1e999})") << QByteArray("{}");
-    QTest::newRow("too deep") << QByteArray(R"({"a":)") + QByteArray(5000, '[') + QByteArray(5000, ']') + "}"
+    QTest::newRow("too deep") << QByteArray(R"({"a":)") + QByteArray(5000, '[') +
+                                     QByteArray(5000, ']') + "}"
                               << QByteArray("{}");
     QTest::newRow("deep but allowed")
         << QByteArray(R"({"a":)") + QByteArray(100, '[') + QByteArray(100, ']') + "}"
@@ -184,7 +193,8 @@ void TstRecords::jsonObjectParsing()
 
 void TstRecords::videoCardDefaults()
 {
-    const VideoCard card = VideoCard::fromJson(parse(R"({"id":"42","title":"","is_short":1,"likes":null})"));
+    const VideoCard card =
+        VideoCard::fromJson(parse(R"({"id":"42","title":"","is_short":1,"likes":null})"));
     QCOMPARE(card.id, 42);
     QCOMPARE(card.title, QStringLiteral("Untitled"));
     QCOMPARE(card.channel, QString());
@@ -194,7 +204,8 @@ void TstRecords::videoCardDefaults()
     QVERIFY(!card.duration.has_value());
     QVERIFY(!card.isShort && !card.isLive && !card.aiMade && !card.isNew);
 
-    const VideoCard full = VideoCard::fromJson(parse(R"({"id":7,"src":"up","title":"Raga","channel":"Asha",
+    const VideoCard full =
+        VideoCard::fromJson(parse(R"({"id":7,"src":"up","title":"Raga","channel":"Asha",
         "owner":"asha","thumb":"/t/7.jpg","embed":"native","category":"Music","visibility":"public",
         "duration":"1:02:03","views":1500,"likes":"12","created_at":"2024-01-01T00:00:00Z",
         "is_short":true,"is_live":true,"ai_made":true,"resume":30,"new":true,"kind":"video"})"));
@@ -211,14 +222,17 @@ void TstRecords::videoCardDefaults()
 
 void TstRecords::videoCardChannelFallsBackToOwner()
 {
-    QCOMPARE(VideoCard::fromJson(parse(R"({"channel":"","owner":"ravi"})")).channel, QStringLiteral("ravi"));
+    QCOMPARE(VideoCard::fromJson(parse(R"({"channel":"","owner":"ravi"})")).channel,
+             QStringLiteral("ravi"));
     QCOMPARE(VideoCard::fromJson(parse(R"({"owner":"ravi"})")).channel, QStringLiteral("ravi"));
-    QCOMPARE(ChannelInfo::fromJson(parse(R"({"name":"","owner":"ravi"})")).name, QStringLiteral("ravi"));
+    QCOMPARE(ChannelInfo::fromJson(parse(R"({"name":"","owner":"ravi"})")).name,
+             QStringLiteral("ravi"));
 }
 
 void TstRecords::videoPageAndDetail()
 {
-    const VideoPage page = VideoPage::fromJson(parse(R"({"items":[{"id":1},{"id":2}],"has_more":true,
+    const VideoPage page =
+        VideoPage::fromJson(parse(R"({"items":[{"id":1},{"id":2}],"has_more":true,
         "empty_reason":"no_subscriptions"})"));
     QCOMPARE(page.items.size(), 2);
     QCOMPARE(page.items[1].id, 2);
@@ -226,7 +240,8 @@ void TstRecords::videoPageAndDetail()
     QCOMPARE(page.emptyReason.value(), QStringLiteral("no_subscriptions"));
     QVERIFY(!VideoPage::fromJson(parse(R"({"items":null})")).emptyReason.has_value());
 
-    const VideoDetail detail = VideoDetail::fromJson(parse(R"({"video":{"id":9,"description":"About",
+    const VideoDetail detail =
+        VideoDetail::fromJson(parse(R"({"video":{"id":9,"description":"About",
         "tags":"a, b"},"share_path":"/videos/watch/9","liked":true,"is_owner":1,"in_watch_later":true,
         "resume":"40","channel":{"owner":"o","subscribers":3,"subscribed":true},
         "comments":[{"id":1,"text":"hi"}],"related":[{"id":2}]})"));
@@ -244,7 +259,8 @@ void TstRecords::videoPageAndDetail()
     QCOMPARE(detail.comments.size(), 1);
     QCOMPARE(detail.related.size(), 1);
 
-    const VideoDetail bare = VideoDetail::fromJson(parse(R"({"video":{},"play":null,"channel":null})"));
+    const VideoDetail bare =
+        VideoDetail::fromJson(parse(R"({"video":{},"play":null,"channel":null})"));
     QVERIFY(bare.play.isFile());
     QCOMPARE(bare.channel.owner, QString());
     QVERIFY(bare.comments.isEmpty() && bare.related.isEmpty());
@@ -257,7 +273,8 @@ void TstRecords::nestedValueOfWrongKindFails_data()
     QTest::newRow("video is a list") << QByteArray(R"({"video":[]})");
     QTest::newRow("play is text") << QByteArray(R"({"video":{},"play":"file"})");
     QTest::newRow("channel is a number") << QByteArray(R"({"video":{},"channel":5})");
-    QTest::newRow("related element not an object") << QByteArray(R"({"video":{},"related":[{"id":1},2]})");
+    QTest::newRow("related element not an object")
+        << QByteArray(R"({"video":{},"related":[{"id":1},2]})");
     QTest::newRow("comments not a list") << QByteArray(R"({"video":{},"comments":{"id":1}})");
     QTest::newRow("reply element not an object")
         << QByteArray(R"({"video":{},"comments":[{"id":1,"replies":["x"]}]})");
@@ -275,20 +292,22 @@ void TstRecords::playExternalUrl_data()
     QTest::addColumn<bool>("isFile");
     QTest::addColumn<QString>("external"); // "-" for none
     QTest::newRow("empty is a file") << QByteArray("{}") << true << QStringLiteral("-");
-    QTest::newRow("file with url") << QByteArray(R"({"type":"file","url":"/m/1.mp4"})") << true
-                                   << QStringLiteral("/m/1.mp4");
-    QTest::newRow("youtube") << QByteArray(R"({"type":"youtube","id":"dQw4w9WgXcQ","url":"x"})") << false
+    QTest::newRow("file with url")
+        << QByteArray(R"({"type":"file","url":"/m/1.mp4"})") << true << QStringLiteral("/m/1.mp4");
+    QTest::newRow("youtube") << QByteArray(R"({"type":"youtube","id":"dQw4w9WgXcQ","url":"x"})")
+                             << false
                              << QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
-    QTest::newRow("youtube without id") << QByteArray(R"({"type":"youtube","url":"https://y/1"})") << false
-                                        << QStringLiteral("-");
+    QTest::newRow("youtube without id")
+        << QByteArray(R"({"type":"youtube","url":"https://y/1"})") << false << QStringLiteral("-");
     QTest::newRow("vimeo") << QByteArray(R"({"type":"vimeo","id":"76979871"})") << false
                            << QStringLiteral("https://vimeo.com/76979871");
-    QTest::newRow("vimeo without id") << QByteArray(R"({"type":"vimeo"})") << false << QStringLiteral("-");
+    QTest::newRow("vimeo without id")
+        << QByteArray(R"({"type":"vimeo"})") << false << QStringLiteral("-");
     QTest::newRow("embed wins over url")
         << QByteArray(R"({"type":"embed","url":"https://a/p","embed_url":"https://a/e"})") << false
         << QStringLiteral("https://a/e");
-    QTest::newRow("other with url only") << QByteArray(R"({"type":"page","url":"https://a/p"})") << false
-                                         << QStringLiteral("https://a/p");
+    QTest::newRow("other with url only") << QByteArray(R"({"type":"page","url":"https://a/p"})")
+                                         << false << QStringLiteral("https://a/p");
 }
 
 void TstRecords::playExternalUrl()
@@ -303,14 +322,16 @@ void TstRecords::playExternalUrl()
 
 void TstRecords::playlistAndChannel()
 {
-    const Playlist list = Playlist::fromJson(parse(R"({"id":3,"count":"4","name":"Mix","visibility":"",
+    const Playlist list =
+        Playlist::fromJson(parse(R"({"id":3,"count":"4","name":"Mix","visibility":"",
         "is_watch_later":true,"has_video":true})"));
     QCOMPARE(list.id, 3);
     QCOMPARE(list.count, 4);
     QCOMPARE(list.visibility, QStringLiteral("private"));
     QVERIFY(list.isWatchLater && list.hasVideo);
 
-    const ChannelInfo channel = ChannelInfo::fromJson(parse(R"({"owner":"o","name":"Chan","about":"A",
+    const ChannelInfo channel =
+        ChannelInfo::fromJson(parse(R"({"owner":"o","name":"Chan","about":"A",
         "avatar":"/a.png","banner":"/b.png","subscribers":10,"subscribed":false,"is_me":true})"));
     const ChannelInfo subscribed = channel.copyWith(true, 11);
     QVERIFY(subscribed.subscribed);
@@ -326,7 +347,8 @@ void TstRecords::playlistAndChannel()
 
 void TstRecords::commentRepliesRecursive()
 {
-    const Comment c = Comment::fromJson(parse(R"({"id":1,"name":"A","owner":"a","text":"t","likes":2,
+    const Comment c =
+        Comment::fromJson(parse(R"({"id":1,"name":"A","owner":"a","text":"t","likes":2,
         "pinned":true,"created_at":"2024-01-01 08:00:00","replies":[{"id":2,"replies":[{"id":3}]}]})"));
     QVERIFY(c.pinned);
     QCOMPARE(c.createdAt->timeSpec(), Qt::LocalTime);
@@ -336,14 +358,16 @@ void TstRecords::commentRepliesRecursive()
 
 void TstRecords::liveTicketAndChat()
 {
-    const LiveTicket viewer = LiveTicket::fromJson(parse(R"({"mode":"SFU","ice":[{"urls":"stun:x"},"turn",
+    const LiveTicket viewer =
+        LiveTicket::fromJson(parse(R"({"mode":"SFU","ice":[{"urls":"stun:x"},"turn",
         {"urls":"stun:y"}]})"));
     QCOMPARE(viewer.role, QStringLiteral("viewer"));
     QVERIFY(!viewer.isHost());
     QCOMPARE(viewer.iceServers.size(), size_t(2));
     QCOMPARE(viewer.iceServers[1]["urls"].get<std::string>(), std::string("stun:y"));
 
-    const LiveTicket ended = LiveTicket::fromJson(parse(R"({"mode":"sfu","role":"host","error":"ended"})"));
+    const LiveTicket ended =
+        LiveTicket::fromJson(parse(R"({"mode":"sfu","role":"host","error":"ended"})"));
     QVERIFY(ended.isHost());
     QVERIFY(ended.ended());
 

@@ -26,7 +26,8 @@ private Q_SLOTS:
 
 void TstVformat::initTestCase()
 {
-    QVERIFY(I18n::instance().loadCatalogue(R"({"hi":{"min ago":"मिनट पहले","views":"बार देखा गया"}})"));
+    QVERIFY(
+        I18n::instance().loadCatalogue(R"({"hi":{"min ago":"मिनट पहले","views":"बार देखा गया"}})"));
     I18n::instance().setLang(QStringLiteral("en"));
 }
 
