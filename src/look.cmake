@@ -16,6 +16,7 @@ list(APPEND VIDEOS_QML_FILES
     components/AiBadge.qml
     components/AiTick.qml
     components/MessageBar.qml
+    components/BackShortcut.qml
     components/FocusRing.qml
     components/SheetBackground.qml
 )

@@ -182,4 +182,9 @@ Page {
             Item { implicitHeight: 8 }
         }
     }
+
+    BackShortcut {
+        screenItem: screen
+        requestId: screen.requestId
+    }
 }

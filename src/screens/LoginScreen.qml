@@ -207,4 +207,9 @@ Page {
             }
         }
     }
+
+    BackShortcut {
+        screenItem: screen
+        requestId: screen.requestId
+    }
 }

@@ -49,13 +49,8 @@ Page {
         }
     }
 
-    Shortcut {
-        // Named one by one: the platform's Back binding may repeat one of them, and a key
-        // bound twice is reported only as ambiguous.
-        sequences: ["Esc", "Alt+Left", "Back"]
-        // Also while the page slides in: a quick Esc must not be lost.
-        enabled: page.StackView.status === StackView.Active || page.StackView.status === StackView.Activating
-        onActivatedAmbiguously: activated()
-        onActivated: Navigator.close(page.requestId)
+    BackShortcut {
+        screenItem: page
+        requestId: page.requestId
     }
 }

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void gridToVideoAndBack();
     void escLeavesSearch_data();
     void escLeavesSearch();
+    void escLeavesSignInFromItsField();
     void cleanup();
     void cleanupTestCase();
 
@@ -264,11 +265,23 @@ void TstKeyboardWalk::escLeavesSearch()
     QTRY_COMPARE_WITH_TIMEOUT(focused(), videoGrid(), testing::kWaitMs);
 }
 
+void TstKeyboardWalk::escLeavesSignInFromItsField()
+{
+    QVERIFY(tabUntil([](QQuickItem *item) { return stopName(item) == "signInButton"; }));
+    press(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(find("usernameField") && find("usernameField")->hasActiveFocus(),
+                             testing::kWaitMs);
+    press(Qt::Key_D);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!find("loginScreen"), testing::kWaitMs);
+}
+
 // Whatever a failed step left open, Esc closes it, so the next test starts at Home.
 void TstKeyboardWalk::cleanup()
 {
     const auto open = [this] {
-        return int(find("watchScreen") != nullptr) + int(find("searchField") != nullptr);
+        return int(find("watchScreen") != nullptr) + int(find("searchField") != nullptr) +
+               int(find("loginScreen") != nullptr);
     };
     for (int i = 0; i < 3 && open() > 0; ++i) {
         const int before = open();
