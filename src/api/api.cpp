@@ -297,7 +297,8 @@ QCoro::Task<Json> Api::finish(QNetworkReply *reply, QByteArray method)
                              << "ms";
     const QByteArray body = reply->readAll();
     owner.reset(); // the reply goes now, not after a large body has been parsed
-    co_return _decodeParsed(status.toInt(), body, co_await readAnswer(body));
+    std::optional<Json> parsed = co_await readAnswer(body);
+    co_return _decodeParsed(status.toInt(), body, std::move(parsed));
 }
 
 Json Api::_decode(int status, const QByteArray &body)
