@@ -37,7 +37,6 @@ Page {
     }
 
     header: ToolBar {
-        background: Rectangle { color: Theme.bar }
         RowLayout {
             anchors.fill: parent
             ToolButton {
