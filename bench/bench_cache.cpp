@@ -9,8 +9,7 @@
 //
 //   bench_cache                 the benchmark
 //   bench_cache child           one run of the app, driven over stdin and stdout
-#include "app/look.h"
-#include "app/run_videos_app.h"
+#include "app_child.h"
 #include "bench_runs.h"
 
 #include <QFile>
@@ -142,11 +141,9 @@ Home home(QQuickWindow &window)
 int runAppChild(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    videos::installLook();
     QQmlEngine engine;
     QQuickWindow window;
-    window.setGeometry(10, 10, 1280, 720);
-    if (!videos::runVideosApp(engine, window)) {
+    if (!openAppWindow(engine, window)) {
         return 1;
     }
     QTextStream out(stdout);
@@ -231,15 +228,8 @@ QString describe(const Traffic &traffic)
     return QStringLiteral("%1 bytes in %2 requests").arg(traffic.bytes).arg(traffic.requests);
 }
 
-int runDriver(int argc, char **argv)
+int runDriver(QTextStream &out, const QTemporaryDir &dir, const BenchServer &server)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTemporaryDir dir;
-    BenchServer server;
-    if (!server.startOrSay(dir, out)) {
-        return 1;
-    }
     CountingProxy proxy(quint16(server.url().section(QLatin1Char(':'), -1).toUInt()));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VIDEOS_SERVER_URL"), proxy.url());
@@ -271,5 +261,5 @@ int main(int argc, char **argv)
     if (argc > 1 && qstrcmp(argv[1], "child") == 0) {
         return runAppChild(argc, argv);
     }
-    return runDriver(argc, argv);
+    return runWithServer(argc, argv, runDriver);
 }

@@ -108,17 +108,8 @@ std::pair<double, double> alternate(const TimedRun &app, const TimedRun &baselin
     return {median(appMs), median(baselineMs)};
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int measure(QTextStream &out, const QTemporaryDir &, const BenchServer &server)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTemporaryDir dir;
-    BenchServer server;
-    if (!server.startOrSay(dir, out)) {
-        return 1;
-    }
     const QString url = firstMp4(server.url());
     if (url.isEmpty()) {
         out << "the local suite server has no mp4 file to play\n";
@@ -150,4 +141,11 @@ int main(int argc, char **argv)
     out << "ratio playback_first_frame " << QString::number(playerMs / playbinMs, 'f', 2)
         << " (target <= 1.3)\n";
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runWithServer(argc, argv, measure);
 }

@@ -46,17 +46,8 @@ Opening openOnce(const QTemporaryDir &dir, const QStringList &arguments)
             match.captured(3).toDouble()};
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int measure(QTextStream &out, const QTemporaryDir &dir, const BenchServer &server)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTemporaryDir dir;
-    BenchServer server;
-    if (!server.startOrSay(dir, out)) {
-        return 1;
-    }
     qputenv("VIDEOS_SERVER_URL", server.url().toUtf8());
     qputenv("VIDEOS_SETTINGS_FILE", dir.filePath(QStringLiteral("settings.ini")).toUtf8());
 
@@ -101,4 +92,11 @@ int main(int argc, char **argv)
         << QString::number(filePage / medianOf(2, &Opening::pageMs), 'f', 2)
         << " (target <= 1.5)\n";
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runWithServer(argc, argv, measure);
 }

@@ -7,9 +7,8 @@
 // within a minute. A third argument "early" starts the media framework after the first
 // frame, as clipvane does.
 #include "api/models.h"
-#include "app/look.h"
 #include "app/navigator.h"
-#include "app/run_videos_app.h"
+#include "app_child.h"
 #include "components/file_player.h"
 #include "components/media_framework.h"
 
@@ -58,12 +57,10 @@ int main(int argc, char **argv)
     videos::VideoCard card;
     card.id = app.arguments().value(1).toLongLong();
     card.src = app.arguments().value(2);
-    videos::installLook();
 
     QQmlEngine engine;
     QQuickWindow window;
-    window.setGeometry(10, 10, 1280, 720);
-    if (!videos::runVideosApp(engine, window)) {
+    if (!openAppWindow(engine, window)) {
         return 1;
     }
     if (app.arguments().value(3) == QLatin1String("early")) {

@@ -113,7 +113,14 @@ struct ChildBench
     std::function<QString(double)> describe; // one value as text
 };
 
-inline int runChildBench(int argc, char **argv, const ChildBench &bench)
+// What a benchmark measures once its local server is up: it writes to `out` and keeps its
+// files in `dir`.
+using ServerBench =
+    std::function<int(QTextStream &out, const QTemporaryDir &dir, const BenchServer &server)>;
+
+// Every driver's start: the application, its output, a data folder and the local server in
+// it; then `bench`.
+inline int runWithServer(int argc, char **argv, const ServerBench &bench)
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
@@ -122,15 +129,25 @@ inline int runChildBench(int argc, char **argv, const ChildBench &bench)
     if (!server.startOrSay(dir, out)) {
         return 1;
     }
-    const auto [appValue, emptyValue] = alternate(bench.measure, bench.rounds, server.url(),
-                                                  dir.filePath(QStringLiteral("settings.ini")));
-    if (appValue <= 0 || emptyValue <= 0) {
-        out << "a run failed\n";
-        return 1;
-    }
-    out << "app, median " << bench.describe(appValue) << "\n";
-    out << "empty window, median " << bench.describe(emptyValue) << "\n";
-    out << "ratio " << bench.name << " " << QString::number(appValue / emptyValue, 'f', 2)
-        << " (target <= " << bench.target << ")\n";
-    return 0;
+    return bench(out, dir, server);
+}
+
+inline int runChildBench(int argc, char **argv, const ChildBench &bench)
+{
+    return runWithServer(
+        argc, argv,
+        [&bench](QTextStream &out, const QTemporaryDir &dir, const BenchServer &server) {
+            const auto [appValue, emptyValue] =
+                alternate(bench.measure, bench.rounds, server.url(),
+                          dir.filePath(QStringLiteral("settings.ini")));
+            if (appValue <= 0 || emptyValue <= 0) {
+                out << "a run failed\n";
+                return 1;
+            }
+            out << "app, median " << bench.describe(appValue) << "\n";
+            out << "empty window, median " << bench.describe(emptyValue) << "\n";
+            out << "ratio " << bench.name << " " << QString::number(appValue / emptyValue, 'f', 2)
+                << " (target <= " << bench.target << ")\n";
+            return 0;
+        });
 }
