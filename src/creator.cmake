@@ -1,0 +1,1 @@
+# Creator tools: uploading, the studio and going live.
