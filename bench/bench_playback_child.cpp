@@ -6,10 +6,9 @@
 #include <QGuiApplication>
 #include <QTextStream>
 #include <QTimer>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 using videos::FilePlayer;
+using videos::VideoSink;
 
 int main(int argc, char **argv)
 {
@@ -19,12 +18,10 @@ int main(int argc, char **argv)
 
     // The order of the app's player view: the stream starts, then the video output is made.
     player.start();
-    QVideoSink sink;
-    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &app, [&app](const QVideoFrame &frame) {
-        if (frame.isValid()) {
-            QTextStream(stdout) << "first frame" << Qt::endl;
-            app.exit(0);
-        }
+    VideoSink sink;
+    QObject::connect(&sink, &VideoSink::frameChanged, &app, [&app] {
+        QTextStream(stdout) << "first frame" << Qt::endl;
+        app.exit(0);
     });
     player.setVideoSink(&sink);
     QObject::connect(&player, &FilePlayer::statusChanged, &app, [&] {

@@ -19,8 +19,6 @@
 #include <QQuickWindow>
 #include <QTextStream>
 #include <QTimer>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace {
 
@@ -114,8 +112,8 @@ int main(int argc, char **argv)
         stall = std::max(stall, now - lastTick);
         lastTick = now;
         auto *player = window.findChild<videos::FilePlayer *>();
-        QVideoSink *sink = player ? player->videoSink() : nullptr;
-        if (frameMs < 0 && sink && sink->videoFrame().isValid()) {
+        videos::VideoSink *sink = player ? player->videoSink() : nullptr;
+        if (frameMs < 0 && sink && sink->frame().isValid()) {
             frameMs = clock.nsecsElapsed() / 1e6;
             finishIfDone();
         }

@@ -7,3 +7,11 @@ set_tests_properties(tst_player_playback PROPERTIES RESOURCE_LOCK devserver_medi
 pkg_check_modules(GST_CHECK REQUIRED IMPORTED_TARGET gstreamer-1.0)
 videos_test(tst_player_view ui/tst_player_view.cpp devserver_support Qt6::Quick Qt6::QuickControls2 PkgConfig::GST_CHECK)
 set_tests_properties(tst_player_view PROPERTIES RESOURCE_LOCK devserver_media)
+# The video item on the GPU scene graph (the shaders, through Mesa on the test display) and
+# on the software one (the CPU conversion).
+videos_test(tst_video_item ui/tst_video_item.cpp Qt6::Quick PkgConfig::GST_CHECK)
+set_tests_properties(tst_video_item PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
+add_test(NAME tst_video_item_shaders COMMAND tst_video_item)
+set_tests_properties(tst_video_item_shaders PROPERTIES
+    TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=xcb;VIDEOS_EXPECT_SHADERS=1")

@@ -67,8 +67,8 @@ FocusScope {
             FocusRing { shown: stage.visualFocus }
         }
 
-        // The video output waits for the media framework: making it starts Qt's media
-        // stack, which would otherwise start GStreamer on this thread.
+        // The surface is made once the media framework is up, while the file opens, so the
+        // page itself is drawn first.
         Loader {
             id: surface
             anchors.fill: parent

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtMultimedia
 import Videos
 
 // The playing video with its layers: the frame, the buffering spinner, the dropped
@@ -35,12 +34,10 @@ Rectangle {
     readonly property bool _dropped: player.status === FilePlayerController.Dropped
     readonly property bool _controlsVisible: player.controlsShown || !player.playing
 
-    VideoOutput {
+    VideoItem {
         id: output
-        anchors.centerIn: parent
-        width: Math.min(parent.width, parent.height * surface.player.aspectRatio)
-        height: width / surface.player.aspectRatio
-        fillMode: VideoOutput.Stretch
+        objectName: "playerVideo"
+        anchors.fill: parent
     }
 
     Timer {

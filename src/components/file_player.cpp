@@ -6,7 +6,6 @@
 #include "platform/screen_awake.h"
 
 #include <QCoroTask>
-#include <QVideoSink>
 #include <algorithm>
 #include <cmath>
 
@@ -87,7 +86,7 @@ void FilePlayer::setResume(qint64 seconds)
     }
 }
 
-void FilePlayer::setVideoSink(QVideoSink *sink)
+void FilePlayer::setVideoSink(VideoSink *sink)
 {
     if (sink == m_sink) {
         return;

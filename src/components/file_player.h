@@ -1,13 +1,13 @@
 #pragma once
 
 #include "components/media_instance.h"
+#include "components/video_sink.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QTimer>
 #include <QUrl>
-#include <QVideoSink>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -29,7 +29,8 @@ class FilePlayer : public QObject, public QQmlParserStatus
     Q_PROPERTY(
         bool reportProgress READ reportProgress WRITE setReportProgress NOTIFY reportTargetChanged)
     Q_PROPERTY(qint64 resume READ resume WRITE setResume NOTIFY resumeChanged)
-    Q_PROPERTY(QVideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
+    Q_PROPERTY(
+        videos::VideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(int retries READ retries NOTIFY statusChanged)
     Q_PROPERTY(qint64 position READ position NOTIFY valueChanged)
@@ -71,8 +72,8 @@ public:
     void setReportProgress(bool on);
     qint64 resume() const { return m_resume; }
     void setResume(qint64 seconds);
-    QVideoSink *videoSink() const { return m_sink; }
-    void setVideoSink(QVideoSink *sink);
+    VideoSink *videoSink() const { return m_sink; }
+    void setVideoSink(VideoSink *sink);
 
     Status status() const { return m_status; }
     int retries() const { return m_retries; }
@@ -137,7 +138,7 @@ private:
     std::unique_ptr<MediaInstance> m_media;
     QTimer m_saveTimer;
     std::unique_ptr<ScreenAwake> m_awake;
-    QPointer<QVideoSink> m_sink;
+    QPointer<VideoSink> m_sink;
     QUrl m_source;
     qint64 m_videoId = 0;
     QString m_videoSrc;

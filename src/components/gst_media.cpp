@@ -1,17 +1,17 @@
 #include "gst_media.h"
 
+#include "components/gst_video_frame.h"
 #include "components/media_framework.h"
+#include "components/video_sink.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
 #include <algorithm>
-#include <cstring>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
+#include <mutex>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcMedia, "videos.media", QtInfoMsg)
 
@@ -26,60 +26,6 @@ qint64 toMs(gint64 ns)
     return ns < 0 ? 0 : ns / GST_MSECOND;
 }
 
-// Copies one decoded frame into memory that the video sink owns.
-QVideoFrame copyFrame(GstSample *sample, double *aspect)
-{
-    GstCaps *caps = gst_sample_get_caps(sample);
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    GstVideoInfo info;
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) {
-        return {};
-    }
-    const int width = GST_VIDEO_INFO_WIDTH(&info);
-    const int height = GST_VIDEO_INFO_HEIGHT(&info);
-    const bool nv12 = GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_NV12;
-    if (width <= 0 || height <= 0) {
-        return {};
-    }
-    const int parN = std::max(GST_VIDEO_INFO_PAR_N(&info), 1);
-    const int parD = std::max(GST_VIDEO_INFO_PAR_D(&info), 1);
-    *aspect = double(width) * parN / (double(height) * parD);
-
-    GstVideoFrame source;
-    if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ)) {
-        return {};
-    }
-    QVideoFrame frame(
-        QVideoFrameFormat(QSize(width, height), nv12 ? QVideoFrameFormat::Format_NV12
-                                                     : QVideoFrameFormat::Format_YUV420P));
-    if (frame.map(QVideoFrame::WriteOnly)) {
-        const int chromaWidth = (width + 1) / 2;
-        const int chromaHeight = (height + 1) / 2;
-        for (int plane = 0; plane < frame.planeCount(); ++plane) {
-            const auto *from =
-                static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&source, plane));
-            const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, plane);
-            uchar *to = frame.bits(plane);
-            const int toStride = frame.bytesPerLine(plane);
-            if (!from || !to || toStride <= 0) {
-                continue;
-            }
-            // Odd sizes: never past the end of either side's plane.
-            const int rows =
-                std::min(plane == 0 ? height : chromaHeight, frame.mappedBytes(plane) / toStride);
-            const int rowBytes =
-                std::min({plane == 0 ? width : (nv12 ? chromaWidth * 2 : chromaWidth), toStride,
-                          fromStride});
-            for (int row = 0; row < rows; ++row) {
-                std::memcpy(to + row * toStride, from + row * fromStride, rowBytes);
-            }
-        }
-        frame.unmap();
-    }
-    gst_video_frame_unmap(&source);
-    return frame;
-}
-
 } // namespace
 
 struct GstMedia::Pipeline
@@ -87,23 +33,36 @@ struct GstMedia::Pipeline
     GstElement *playbin = nullptr;
     GstElement *appsink = nullptr;
     GstBus *bus = nullptr;
-    QPointer<QVideoSink> sink; // read and written on the UI thread only
+    QPointer<VideoSink> sink; // read and written on the UI thread only
+    // The newest frame not yet taken by the UI thread; a slow UI thread skips frames
+    // rather than queueing them.
+    std::mutex pendingLock;
+    VideoFrame pending;
+    bool pendingPosted = false;
 };
 
-// The appsink's callbacks, on streaming threads: copy the frame, then hand it to the UI
-// thread. The media object is the context of the queued call, so a frame that arrives
-// after it is gone is dropped; its destructor stops these threads before it goes.
+// The appsink's callbacks, on streaming threads: wrap the decoded picture (no copy), then
+// hand it to the UI thread. The media object is the context of the queued call, so a frame
+// that arrives after it is gone is dropped; its destructor stops these threads before it
+// goes.
 struct FrameBridge
 {
     static void deliver(GstMedia *media, GstSample *sample)
     {
-        double aspect = 0;
-        const QVideoFrame frame = copyFrame(sample, &aspect);
+        VideoFrame frame = videoFrameFromSample(sample);
         gst_sample_unref(sample);
-        if (frame.isValid()) {
-            QMetaObject::invokeMethod(
-                media, [media, frame, aspect] { media->showFrame(frame, aspect); },
-                Qt::QueuedConnection);
+        if (!frame.isValid()) {
+            return;
+        }
+        GstMedia::Pipeline &d = *media->d;
+        bool post = false;
+        {
+            std::lock_guard lock(d.pendingLock);
+            d.pending = std::move(frame);
+            post = !std::exchange(d.pendingPosted, true);
+        }
+        if (post) {
+            QMetaObject::invokeMethod(media, &GstMedia::takeFrame, Qt::QueuedConnection);
         }
     }
     static GstFlowReturn onSample(GstAppSink *appsink, gpointer user)
@@ -141,7 +100,20 @@ void GstMedia::buildPipeline()
         return; // initialize() reports it
     }
     gst_object_ref_sink(d->playbin);
-    GstCaps *caps = gst_caps_from_string("video/x-raw,format=(string){I420,NV12}");
+    // Larger pictures than the item takes fail to negotiate: the player says so.
+    GstCaps *caps =
+        gst_caps_new_simple("video/x-raw", "width", GST_TYPE_INT_RANGE, 1, VideoFrame::kMaxSide,
+                            "height", GST_TYPE_INT_RANGE, 1, VideoFrame::kMaxSide, nullptr);
+    GValue formats = G_VALUE_INIT;
+    gst_value_list_init(&formats, 2);
+    for (const char *format : {"I420", "NV12"}) {
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, G_TYPE_STRING);
+        g_value_set_static_string(&value, format);
+        gst_value_list_append_and_take_value(&formats, &value);
+    }
+    gst_caps_set_value(caps, "format", &formats);
+    g_value_unset(&formats);
     g_object_set(d->appsink, "caps", caps, "max-buffers", 2u, "drop", TRUE, "enable-last-sample",
                  FALSE, nullptr);
     gst_caps_unref(caps);
@@ -258,21 +230,26 @@ void GstMedia::setRate(double rate)
     seek(m_value.position);
 }
 
-void GstMedia::setVideoSink(QVideoSink *sink)
+void GstMedia::setVideoSink(VideoSink *sink)
 {
     d->sink = sink;
     // The view may come after the first frame: it shows that frame at once.
     if (sink && m_lastFrame.isValid()) {
-        sink->setVideoFrame(m_lastFrame);
+        sink->setFrame(m_lastFrame);
     }
 }
 
-void GstMedia::showFrame(const QVideoFrame &frame, double aspectRatio)
+void GstMedia::takeFrame()
 {
-    m_value.aspectRatio = aspectRatio;
-    m_lastFrame = frame;
-    if (QVideoSink *sink = d->sink) {
-        sink->setVideoFrame(frame);
+    {
+        std::lock_guard lock(d->pendingLock);
+        m_lastFrame = std::move(d->pending);
+        d->pending = {};
+        d->pendingPosted = false;
+    }
+    m_value.aspectRatio = m_lastFrame.aspectRatio();
+    if (VideoSink *sink = d->sink) {
+        sink->setFrame(m_lastFrame);
     }
 }
 

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "components/media_instance.h"
+#include "components/video_frame.h"
 
 #include <QTimer>
-#include <QVideoFrame>
 #include <memory>
 
 namespace videos {
 
 // A MediaInstance on a GStreamer playbin, made once GStreamer has started, whose video
-// goes through an appsink into a QVideoSink. The bus is read on the UI thread; frames are
-// copied on the streaming thread and handed over queued. Deleting it stops the pipeline
-// and joins its threads.
+// goes through an appsink into a VideoSink. The bus is read on the UI thread; the newest
+// decoded frame is handed over queued, without copying its picture. Deleting it stops the
+// pipeline and joins its threads.
 class GstMedia : public MediaInstance
 {
     Q_OBJECT
@@ -25,15 +25,15 @@ public:
     void seek(qint64 positionMs) override;
     void setVolume(double volume) override;
     void setRate(double rate) override;
-    void setVideoSink(QVideoSink *sink) override;
+    void setVideoSink(VideoSink *sink) override;
     MediaValue value() const override { return m_value; }
 
 private:
     struct Pipeline;
     friend struct FrameBridge;
 
-    // On the UI thread, for each frame copied on a streaming thread.
-    void showFrame(const QVideoFrame &frame, double aspectRatio);
+    // On the UI thread: shows the newest frame of the streaming thread.
+    void takeFrame();
     void poll();
     void handleMessages();
     void refreshTimes();
@@ -45,7 +45,7 @@ private:
     QUrl m_url;
     QTimer m_poll;
     MediaValue m_value;
-    QVideoFrame m_lastFrame;
+    VideoFrame m_lastFrame;
     bool m_opened = false;
     bool m_failed = false;
     bool m_wantPlaying = false;

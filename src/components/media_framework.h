@@ -11,9 +11,8 @@ class QJSEngine;
 namespace videos {
 
 // GStreamer's start-up, off the UI thread. Its first run on a machine scans every plugin
-// (seconds on a cold disk), and the media stack of Qt Multimedia starts the same way; so
-// the app starts it once its first frame is up, and players wait for `ready` instead of
-// freezing the window.
+// (seconds on a cold disk); so the app starts it once its first frame is up, and players
+// wait for `ready` instead of freezing the window.
 class MediaFramework : public QObject
 {
     Q_OBJECT

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-class QVideoSink;
-
 namespace videos {
+
+class VideoSink;
 
 // What the player reads of one opened media: the value behind the clock, the bar and the
 // buttons. Times are in milliseconds.
@@ -39,7 +39,7 @@ public:
     virtual void seek(qint64 positionMs) = 0;
     virtual void setVolume(double volume) = 0;
     virtual void setRate(double rate) = 0;
-    virtual void setVideoSink(QVideoSink *sink) = 0;
+    virtual void setVideoSink(VideoSink *sink) = 0;
     virtual MediaValue value() const = 0;
 
 Q_SIGNALS:

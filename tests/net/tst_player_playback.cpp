@@ -9,13 +9,13 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 using testing::DevServerProcess;
 using testing::PlainClient;
 using videos::FilePlayer;
 using videos::Json;
+using videos::VideoFrame;
+using videos::VideoSink;
 
 class TstPlayerPlayback : public QObject
 {
@@ -77,8 +77,8 @@ void TstPlayerPlayback::playsSeeksAndReports()
 {
     QFETCH(QString, path);
     QFETCH(qint64, resume);
-    QVideoSink sink;
-    QSignalSpy frames(&sink, &QVideoSink::videoFrameChanged);
+    VideoSink sink;
+    QSignalSpy frames(&sink, &VideoSink::frameChanged);
     auto player = std::make_unique<FilePlayer>();
     QSignalSpy reports(player.get(), &FilePlayer::progressReported);
     player->setVideoSink(&sink);
@@ -93,7 +93,7 @@ void TstPlayerPlayback::playsSeeksAndReports()
     QVERIFY(qAbs(player->duration() - 22000) < 1500);
     QVERIFY(player->playing());
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 10, testing::kWaitMs);
-    const QVideoFrame frame = sink.videoFrame();
+    const VideoFrame frame = sink.frame();
     QCOMPARE(frame.size(), QSize(640, 360));
     QVERIFY(qAbs(player->aspectRatio() - 16.0 / 9.0) < 0.01);
     if (resume > 0) {

@@ -29,7 +29,7 @@ public:
     }
     void setVolume(double volume) override { state.volume = volume; }
     void setRate(double rate) override { rates.append(rate); }
-    void setVideoSink(QVideoSink *) override {}
+    void setVideoSink(videos::VideoSink *) override {}
     MediaValue value() const override { return state; }
 
     void open(qint64 durationMs)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "components/video_frame.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace videos {
+
+// Where a media hands its frames, on the UI thread: the video item's input. A frame that
+// cannot be drawn is not taken, so the last good picture stays.
+class VideoSink : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A video item's own sink")
+public:
+    using QObject::QObject;
+
+    VideoFrame frame() const { return m_frame; }
+    void setFrame(const VideoFrame &frame);
+
+Q_SIGNALS:
+    void frameChanged();
+
+private:
+    VideoFrame m_frame;
+};
+
+} // namespace videos
