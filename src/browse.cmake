@@ -1,4 +1,4 @@
-# Cards, feeds, the home shell and search.
+# Cards, feeds, the home shell, search, channels, the library's lists and notifications.
 list(APPEND VIDEOS_QML_FILES
     components/VideoThumb.qml
     components/ThumbPlaceholder.qml
@@ -8,10 +8,18 @@ list(APPEND VIDEOS_QML_FILES
     screens/FeedScreen.qml
     screens/SearchScreen.qml
     screens/PendingScreen.qml
+    screens/ChannelScreen.qml
+    screens/VideoListScreen.qml
+    screens/NotificationsScreen.qml
 )
 list(APPEND VIDEOS_SOURCES
     components/video_card_model.h components/video_card_model.cpp
     screens/feed_screen.h screens/feed_screen.cpp
+    screens/screen_failure.h screens/screen_failure.cpp
+    screens/channel_screen.h screens/channel_screen.cpp
+    screens/card_list_screen.h screens/card_list_screen.cpp
+    screens/video_list_screen.h screens/video_list_screen.cpp
+    screens/notifications_screen.h screens/notifications_screen.cpp
     app/home_shell.h app/home_shell.cpp
     app/image_cache.h app/image_cache.cpp
 )

@@ -75,8 +75,8 @@ void Navigator::openVideo(const QVariant &card)
 
 void Navigator::openChannel(const QString &owner, const QString &src)
 {
-    Q_UNUSED(src);
-    push(QStringLiteral("screens/PendingScreen.qml"), {{QStringLiteral("heading"), owner}});
+    push(QStringLiteral("screens/ChannelScreen.qml"),
+         {{QStringLiteral("owner"), owner}, {QStringLiteral("src"), src}});
 }
 
 void Navigator::attachStack()

@@ -10,11 +10,14 @@ import Videos
 T.Control {
     id: root
     property alias model: view.model
+    property alias header: view.header
     property alias footer: view.footer
     property alias currentIndex: view.currentIndex
     readonly property alias view: view
     // Room below the last row, so buttons floating over the grid never cover its titles.
     property real endMargin: 16
+    // Each card carries a remove button; Delete removes the current card.
+    property bool removable: false
 
     // A card is as high as its 16:9 thumbnail and its text need, at most 300; its width is
     // kept small enough that the text (two title lines, the AI-made badge and the meta line,
@@ -27,6 +30,7 @@ T.Control {
 
     signal opened(int index)
     signal channelOpened(string owner, string src)
+    signal removeRequested(int index)
     // The scrolled distance and the largest one; for paging.
     signal scrolled(real distance, real extent)
     // A pull down past the top; for refreshing.
@@ -48,6 +52,11 @@ T.Control {
         case Qt.Key_Return:
         case Qt.Key_Enter:
         case Qt.Key_Space: root.opened(view.currentIndex); break
+        case Qt.Key_Delete:
+            if (!root.removable)
+                return
+            root.removeRequested(view.currentIndex)
+            break
         default: return
         }
         view.positionViewAtIndex(view.currentIndex, GridView.Contain)
@@ -119,6 +128,31 @@ T.Control {
                     root.opened(cell.index)
                 }
                 onChannelTapped: root.channelOpened(cell.owner, cell.src)
+            }
+            // A small tonal button over the thumbnail's corner.
+            Loader {
+                active: root.removable
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.topMargin: 3 + 10
+                anchors.rightMargin: 4 + 10
+                sourceComponent: ToolButton {
+                    id: removeButton
+                    objectName: "removeButton"
+                    padding: 5
+                    iconName: "close"
+                    iconSize: 18
+                    focusPolicy: Qt.NoFocus
+                    Accessible.name: qsTr("Remove")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Remove")
+                    background: Rectangle {
+                        radius: 14
+                        color: removeButton.hovered ? Theme.surface : Theme.alpha(Theme.surfaceHigh, 0.9)
+                        border.color: Theme.frame
+                    }
+                    onClicked: root.removeRequested(cell.index)
+                }
             }
         }
 

@@ -67,6 +67,8 @@ QVariant VideoCardModel::data(const QModelIndex &index, int role) const
                QStringLiteral(" · ") + vformat::ago(c.createdAt);
     case CardRole:
         return QVariant::fromValue(c);
+    case IsNewRole:
+        return c.isNew;
     default:
         return {};
     }
@@ -87,7 +89,8 @@ QHash<int, QByteArray> VideoCardModel::roleNames() const
             {ResumeFractionRole, "resumeFraction"},
             {AvatarInitialRole, "avatarInitial"},
             {MetaRole, "meta"},
-            {CardRole, "card"}};
+            {CardRole, "card"},
+            {IsNewRole, "isNew"}};
 }
 
 void VideoCardModel::clear()
@@ -110,6 +113,21 @@ void VideoCardModel::append(const QList<VideoCard> &cards)
     beginInsertRows({}, first, first + int(cards.size()) - 1);
     m_cards.append(cards);
     endInsertRows();
+    Q_EMIT countChanged();
+}
+
+void VideoCardModel::removeCard(const VideoCard &card)
+{
+    const auto found = std::find_if(m_cards.cbegin(), m_cards.cend(), [&](const VideoCard &c) {
+        return c.id == card.id && c.src == card.src;
+    });
+    if (found == m_cards.cend()) {
+        return;
+    }
+    const int row = int(found - m_cards.cbegin());
+    beginRemoveRows({}, row, row);
+    m_cards.removeAt(row);
+    endRemoveRows();
     Q_EMIT countChanged();
 }
 

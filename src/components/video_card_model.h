@@ -31,6 +31,7 @@ public:
         AvatarInitialRole,
         MetaRole,
         CardRole,
+        IsNewRole,
     };
     Q_ENUM(Role)
 
@@ -43,6 +44,8 @@ public:
     const QList<VideoCard> &cards() const { return m_cards; }
     void clear();
     void append(const QList<VideoCard> &cards);
+    // Takes out the first card with this id and source, if listed.
+    void removeCard(const VideoCard &card);
     Q_INVOKABLE QVariant cardAt(int row) const;
 
     // What a tile shows in place of the card's fields.

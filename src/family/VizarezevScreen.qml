@@ -1,0 +1,275 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Videos
+
+// "Dada-Zoza vu Deravirev": the summary, a recording button per topic, ideas, and the
+// family's videos by topic, as the server sends them. Pull down to refresh.
+Page {
+    id: page
+    objectName: "vizarezevScreen"
+    property int requestId
+
+    background: HudBackground {}
+
+    VizarezevController { id: controller }
+
+    // Keeps the item with the keyboard in sight.
+    function reveal(item) {
+        const top = item.mapToItem(body, 0, 0).y
+        if (top < flick.contentY) {
+            flick.contentY = Math.max(0, top - 12)
+        } else if (top + item.height > flick.contentY + flick.height) {
+            flick.contentY = Math.min(flick.contentHeight - flick.height, top + item.height - flick.height + 12)
+        }
+    }
+
+    header: ToolBar {
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                iconName: "arrow_back"
+                Accessible.name: qsTr("Back")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Back")
+                onClicked: Navigator.close(page.requestId)
+            }
+            Label {
+                Layout.fillWidth: true
+                text: "📖 " + qsTr("Dada-Zoza vu Deravirev")
+                color: Theme.text
+                font.pixelSize: 19
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: visible
+        visible: controller.view === VizarezevController.Spinner
+    }
+
+    BusyIndicator {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 12
+        z: 1
+        running: controller.loading && controller.view !== VizarezevController.Spinner
+        visible: running
+        width: 28
+        height: 28
+    }
+
+    // The error stays pullable, so a refresh retries.
+    Flickable {
+        anchors.fill: parent
+        visible: controller.view === VizarezevController.Error
+        contentHeight: height + 1
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: if (contentY < -80) controller.reload()
+
+        EmptyState {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 420)
+            iconName: "wifi_off"
+            message: controller.error
+        }
+    }
+
+    Flickable {
+        id: flick
+        objectName: "vizarezevPage"
+        anchors.fill: parent
+        visible: controller.view === VizarezevController.Page
+        contentWidth: width
+        contentHeight: body.implicitHeight + 32
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        onDragEnded: if (contentY < -80) controller.reload()
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: body
+            x: 16
+            y: 16
+            width: flick.width - 32
+            spacing: 14
+
+            // The summary.
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: summary.implicitHeight + 32
+                radius: 14
+                color: Theme.alpha(Theme.accent, 0.14)
+                ColumnLayout {
+                    id: summary
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 8
+                    Label {
+                        Layout.fillWidth: true
+                        text: qsTr("Grandparents teach, grandchildren learn")
+                        font.pixelSize: 17
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: qsTr("Grandparents record stories, shlokas, recipes, games and family history; the children of the family watch them here, any time. The wisdom of the elders reaches the youngest.")
+                        color: Theme.text
+                        wrapMode: Text.Wrap
+                    }
+                    Label {
+                        objectName: "summaryLine"
+                        Layout.fillWidth: true
+                        text: controller.summaryLine
+                        color: Theme.muted
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+
+            // Recording, one button per topic.
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                text: "🎙️ " + qsTr("Record for the grandchildren")
+                font.pixelSize: 16
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Choose what you will record. The video is saved as Unlisted: only people with the link, your family through this page, can watch it.")
+                color: Theme.muted
+                wrapMode: Text.Wrap
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: controller.groups
+                    Button {
+                        id: topicButton
+                        required property VizarezevGroup modelData
+                        required property int index
+                        objectName: "recordButton"
+                        outlined: true
+                        text: (modelData.icon + " " + qsTranslate("vizarezev", modelData.label)).trim()
+                        onClicked: controller.record(index)
+                        onActiveFocusChanged: if (activeFocus) page.reveal(topicButton)
+                    }
+                }
+            }
+
+            // Ideas, folded at first.
+            ItemDelegate {
+                id: ideasToggle
+                objectName: "ideasToggle"
+                Layout.fillWidth: true
+                checkable: true
+                padding: 10
+                onActiveFocusChanged: if (activeFocus) page.reveal(ideasToggle)
+                contentItem: RowLayout {
+                    spacing: 12
+                    Icon { name: "lightbulb"; size: 22; color: "#FFB300" }
+                    Label {
+                        Layout.fillWidth: true
+                        text: qsTr("Ideas for what to record")
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                    }
+                    Icon {
+                        name: ideasToggle.checked ? "expand_less" : "expand_more"
+                        size: 22
+                        color: Theme.muted
+                    }
+                }
+            }
+            Repeater {
+                model: ideasToggle.checked ? controller.ideas : []
+                RowLayout {
+                    id: ideaRow
+                    required property string modelData
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    spacing: 8
+                    Icon { name: "chevron_right"; size: 18; color: Theme.accent }
+                    Label {
+                        objectName: "idea"
+                        Layout.fillWidth: true
+                        text: qsTranslate("vizarezev", ideaRow.modelData)
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+
+            EmptyState {
+                objectName: "noFamilyVideos"
+                Layout.fillWidth: true
+                visible: controller.showsEmpty
+                iconName: "menu_book"
+                message: qsTr("No Vizarezev videos yet. Ask a grandparent to record the first story, or add family members in your Domvara.")
+            }
+
+            // The family's videos, by topic.
+            Repeater {
+                model: controller.groups
+                ColumnLayout {
+                    id: topic
+                    required property VizarezevGroup modelData
+                    Layout.fillWidth: true
+                    visible: modelData.cards.count > 0
+                    spacing: 8
+                    Label {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        text: (topic.modelData.icon + " " + qsTranslate("vizarezev", topic.modelData.label)).trim()
+                        font.pixelSize: 16
+                        font.bold: true
+                        wrapMode: Text.Wrap
+                    }
+                    FamilyStrip {
+                        id: topicStrip
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 300
+                        cards: topic.modelData.cards
+                        onOpened: (card) => Navigator.openVideo(card)
+                        onChannelOpened: (owner, src) => Navigator.openChannel(owner, src)
+                        onActiveFocusChanged: if (activeFocus) page.reveal(topicStrip)
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: controller.other.count > 0
+                spacing: 8
+                Label {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    text: "🎬 " + qsTr("More from the family")
+                    font.pixelSize: 16
+                    font.bold: true
+                }
+                FamilyStrip {
+                    id: otherStrip
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 300
+                    cards: controller.other
+                    onOpened: (card) => Navigator.openVideo(card)
+                    onChannelOpened: (owner, src) => Navigator.openChannel(owner, src)
+                    onActiveFocusChanged: if (activeFocus) page.reveal(otherStrip)
+                }
+            }
+        }
+    }
+
+    BackShortcut {
+        screenItem: page
+        requestId: page.requestId
+    }
+}
