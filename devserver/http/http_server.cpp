@@ -33,6 +33,7 @@ struct HttpServer::Connection
     qint64 fileLeft = 0;
     QElapsedTimer clock;
     bool inHead = false; // the first bytes of a request head have come
+    qint64 discard = 0;  // body bytes of a refused request still to read before closing
     QTimer deadline;     // idle between requests, or reading a request
 
     ~Connection()
@@ -107,6 +108,10 @@ void HttpServer::onReadyRead(QTcpSocket *socket)
         return;
     }
     Connection &c = *keep;
+    if (c.discard > 0) {
+        drain(socket, c);
+        return;
+    }
     while (!c.responding && socket->bytesAvailable() > 0) {
         if (!c.inBody && !c.inHead) {
             // The head gets one deadline from its first byte: dribbling it does not extend it.
@@ -179,6 +184,9 @@ bool HttpServer::readHead(QTcpSocket *socket, Connection &c)
     }
     c.remaining = c.request.header("content-length").toLongLong();
     if (c.remaining < 0 || c.remaining > m_maxBodyBytes) {
+        // The sender is still sending: closing now, with its bytes unread, would reset the
+        // connection and lose the answer. Its body is read and dropped first.
+        c.discard = std::max<qint64>(c.remaining, 0);
         refuse(socket, 413, QStringLiteral("The file is too large."));
         return false;
     }
@@ -308,6 +316,11 @@ void HttpServer::finishExchange(QTcpSocket *socket, Connection &c)
 {
     c.responding = false;
     c.request = Request{};
+    if (c.closeAfter && c.discard > 0) {
+        c.deadline.start(m_readTimeoutMs);
+        drain(socket, c);
+        return;
+    }
     if (c.closeAfter) {
         socket->disconnectFromHost();
         return;
@@ -322,6 +335,18 @@ void HttpServer::finishExchange(QTcpSocket *socket, Connection &c)
                 }
             },
             Qt::QueuedConnection);
+    }
+}
+
+void HttpServer::drain(QTcpSocket *socket, Connection &c)
+{
+    while (c.discard > 0 && socket->bytesAvailable() > 0) {
+        c.discard -= socket->skip(std::min(c.discard, socket->bytesAvailable()));
+    }
+    c.deadline.start(m_readTimeoutMs); // a sender that stalls is cut off
+    if (c.discard <= 0) {
+        c.discard = 0;
+        socket->disconnectFromHost();
     }
 }
 
@@ -342,6 +367,10 @@ void HttpServer::refuse(QTcpSocket *socket, int status, const QString &message)
 void HttpServer::onTimeout(QTcpSocket *socket)
 {
     const auto c = m_connections.value(socket);
+    if (c && c->discard > 0) {
+        socket->abort(); // the refused body stopped coming
+        return;
+    }
     if (!c || c->responding) {
         return;
     }

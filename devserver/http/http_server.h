@@ -47,6 +47,8 @@ private:
     void pumpFile(QTcpSocket *socket, Connection &c);
     void finishExchange(QTcpSocket *socket, Connection &c);
     void refuse(QTcpSocket *socket, int status, const QString &message);
+    // Reads and drops the rest of a refused body, then closes.
+    void drain(QTcpSocket *socket, Connection &c);
     void onTimeout(QTcpSocket *socket);
     void removeStaleSpool();
 

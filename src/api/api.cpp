@@ -2,11 +2,11 @@
 
 #include "coerce.h"
 #include "errors.h"
+#include "upload_source.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QLoggingCategory>
@@ -251,8 +251,13 @@ QCoro::Task<Json> Api::postForm(QString path, TextPairs fields, TextPairs query)
     co_return co_await finish(reply, "POST");
 }
 
-QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files)
+QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files,
+                              QPointer<UploadProgress> progress)
 {
+    if (progress && progress->cancelled()) {
+        throw NetworkError(QNetworkReply::OperationCanceledError,
+                           QStringLiteral("the upload was cancelled"));
+    }
     auto multi = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     for (const auto &[name, value] : fields) {
         multi->append(textPart(name, value));
@@ -262,7 +267,7 @@ QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files)
         if (file.bytes) {
             part.setBody(*file.bytes);
         } else if (file.path) {
-            auto *device = new QFile(*file.path, multi.get());
+            auto *device = new UploadSource(*file.path, multi.get());
             if (!device->open(QIODevice::ReadOnly)) {
                 throw LocalFileError("cannot read the file to upload");
             }
@@ -275,6 +280,19 @@ QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files)
     QNetworkReply *reply =
         m_client->post(buildRequest(_uri(QStringLiteral("/api/v1/videos/upload"))), multi.get());
     multi.release()->setParent(reply);
+    if (progress) {
+        UploadProgress *watcher = progress.get();
+        // The client reports 0 of 0 once the answer is in: that is no step back.
+        connect(reply, &QNetworkReply::uploadProgress, watcher,
+                [watcher](qint64 sent, qint64 total) {
+                    if (total > 0) {
+                        Q_EMIT watcher->sent(sent, total);
+                    }
+                });
+        // Queued: the canceller's own call returns before the failure reaches the awaiter.
+        connect(progress.get(), &UploadProgress::cancelRequested, reply, &QNetworkReply::abort,
+                Qt::QueuedConnection);
+    }
     co_return co_await finish(reply, "POST");
 }
 

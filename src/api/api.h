@@ -2,11 +2,13 @@
 
 #include "json.h"
 #include "upload_file.h"
+#include "upload_progress.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -54,7 +56,10 @@ public:
     QCoro::Task<Json> get(QString path, TextPairs query = {});
     QCoro::Task<Json> postJson(QString path, Json body, TextPairs query = {});
     QCoro::Task<Json> postForm(QString path, TextPairs fields, TextPairs query = {});
-    QCoro::Task<Json> upload(TextPairs fields, UploadFiles files);
+    // The files stream from disk as the request is sent. `progress`, when given, hears of
+    // the bytes sent and may abort the request.
+    QCoro::Task<Json> upload(TextPairs fields, UploadFiles files,
+                             QPointer<UploadProgress> progress = {});
 
     // The answer's object. A status of 400 or more throws ApiException; a lower status
     // with a body that is neither blank nor a JSON object throws NetworkError.

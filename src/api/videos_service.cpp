@@ -229,7 +229,7 @@ QCoro::Task<QList<VideoCard>> VideosService::playlistItem(qint64 id, QString act
     co_return VideoPage::fromJson(answer).items;
 }
 
-QCoro::Task<VideoCard> VideosService::upload(UploadRequest r)
+QCoro::Task<VideoCard> VideosService::upload(UploadRequest r, QPointer<UploadProgress> progress)
 {
     TextPairs fields{
         {QStringLiteral("title"), r.title},       {QStringLiteral("description"), r.description},
@@ -252,7 +252,7 @@ QCoro::Task<VideoCard> VideosService::upload(UploadRequest r)
     if (r.poster) {
         files.append({QStringLiteral("poster_file"), *r.poster});
     }
-    const Json answer = co_await m_api->upload(fields, files);
+    const Json answer = co_await m_api->upload(fields, files, progress);
     co_return VideoCard::fromJson(requiredObject(answer, "video"));
 }
 

@@ -110,7 +110,7 @@ public:
     QCoro::Task<QList<VideoCard>> playlistItem(qint64 id, QString action, VideoCard card);
 
     // Creating and live
-    QCoro::Task<VideoCard> upload(UploadRequest request);
+    QCoro::Task<VideoCard> upload(UploadRequest request, QPointer<UploadProgress> progress = {});
     QCoro::Task<LiveStart> startLive(QString category, QString title, QString visibility);
     QCoro::Task<Json> endLive(qint64 id, QString src);
     QCoro::Task<LiveTicket> liveTicket(qint64 id, QString src);

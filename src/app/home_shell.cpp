@@ -131,8 +131,7 @@ void HomeShell::openNotifications()
 QCoro::Task<> HomeShell::notificationsThenClear()
 {
     QPointer<HomeShell> self(this);
-    const QVariantMap properties{{QStringLiteral("heading"), t(QStringLiteral("Notifications"))}};
-    co_await Navigator::instance().open(QStringLiteral("screens/PendingScreen.qml"), properties);
+    co_await Navigator::instance().open(QStringLiteral("screens/NotificationsScreen.qml"));
     if (self) {
         setUnread(0);
     }
@@ -162,8 +161,9 @@ QCoro::Task<> HomeShell::uploadSignedIn(QString screen)
             co_return;
         }
     }
-    const QVariantMap properties{{QStringLiteral("heading"), t(screen)}};
-    Navigator::instance().push(QStringLiteral("screens/PendingScreen.qml"), properties);
+    Navigator::instance().push(screen == QLatin1String("Go live")
+                                   ? QStringLiteral("creator/GoLiveScreen.qml")
+                                   : QStringLiteral("creator/UploadScreen.qml"));
 }
 
 void HomeShell::firstFrameShown()

@@ -43,11 +43,11 @@ ComboBox {
         border.color: box.activeFocus || box.popup.visible ? Theme.accent : Theme.line
     }
     delegate: ItemDelegate {
+        id: row
         required property var modelData
-        required property int index
         width: ListView.view.width
-        text: modelData.label
-        highlighted: box.highlightedIndex === index
+        text: row.modelData.label
+        highlighted: row.ListView.isCurrentItem
     }
     popup: Popup {
         y: box.height + 4
