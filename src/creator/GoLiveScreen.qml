@@ -47,9 +47,10 @@ Page {
 
         ColumnLayout {
             id: column
-            x: 14
-            y: 14
+            // A readable form width, centred on wide windows.
             width: Math.min(scroll.width - 28, 720)
+            x: (scroll.width - width) / 2
+            y: 14
             spacing: 14
 
             Rectangle {

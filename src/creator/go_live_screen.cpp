@@ -178,9 +178,10 @@ QCoro::Task<> GoLiveScreen::startStreaming()
     if (started) {
         // The screen stays busy while the watch page takes its place: a second press
         // would start a second stream.
-        Navigator::instance().replace(m_requestId, QStringLiteral("watch/WatchScreen.qml"),
-                                      {{QStringLiteral("card"), QVariant::fromValue(started->video)},
-                                       {QStringLiteral("goLive"), true}});
+        Navigator::instance().replace(
+            m_requestId, QStringLiteral("watch/WatchScreen.qml"),
+            {{QStringLiteral("card"), QVariant::fromValue(started->video)},
+             {QStringLiteral("goLive"), true}});
         co_return;
     }
     m_error = error;

@@ -28,9 +28,8 @@ struct Total
 };
 
 constexpr std::array kTotals{
-    Total{"Videos", "videos"},     Total{"Views", "views"},
-    Total{"Likes", "likes"},       Total{"Comments", "comments"},
-    Total{"Subscribers", "subs"},
+    Total{"Videos", "videos"},     Total{"Views", "views"},      Total{"Likes", "likes"},
+    Total{"Comments", "comments"}, Total{"Subscribers", "subs"},
 };
 
 const QString kDot = QStringLiteral(" · ");
@@ -88,7 +87,7 @@ QString csvLine(const Json &video)
     const QString duration = coerce::str(m["duration"]);
     const QString created = coerce::str(m["created_at"]).section(QLatin1Char('T'), 0, 0);
     return QStringList{quoted(title), quoted(category), quoted(visibility), views,
-                       likes,         comments,        quoted(duration),   quoted(created)}
+                       likes,         comments,         quoted(duration),   quoted(created)}
         .join(QLatin1Char(','));
 }
 
@@ -222,7 +221,8 @@ QVariantList StudioScreen::recentComments() const
 
 QString StudioScreen::csv(const Json &videos)
 {
-    QStringList lines{QStringLiteral("Title,Category,Visibility,Views,Likes,Comments,Duration,Created")};
+    QStringList lines{
+        QStringLiteral("Title,Category,Visibility,Views,Likes,Comments,Duration,Created")};
     for (const Json &video : listOf(videos)) {
         lines.append(csvLine(video));
     }

@@ -51,7 +51,8 @@ QRectF ViewsChart::barRect(int index) const
         return {};
     }
     const qreal slot = width() / m_bars.size();
-    const qreal h = barHeight(m_bars.at(index).toMap().value(QStringLiteral("n")).toDouble(), m_max);
+    const qreal h =
+        barHeight(m_bars.at(index).toMap().value(QStringLiteral("n")).toDouble(), m_max);
     return QRectF(index * slot + kGap, height() - h, std::max<qreal>(slot - 2 * kGap, 0), h);
 }
 

@@ -150,8 +150,8 @@ void TstGoLiveScreen::liveInfo_data()
                                   << "Other" << kDefaultVisibilities << "public";
     QTest::newRow("empty lists keep the defaults")
         << answer(200, R"({"has_livekit": "yes", "categories": [], "visibilities": []})")
-        << GoLiveScreen::Mode::PeerToPeer << QStringList{"Other"} << "Other"
-        << kDefaultVisibilities << "public";
+        << GoLiveScreen::Mode::PeerToPeer << QStringList{"Other"} << "Other" << kDefaultVisibilities
+        << "public";
     QTest::newRow("no Other: the last category")
         << answer(200, R"({"categories": ["Music", "Travel"], "visibilities": ["draft"]})")
         << GoLiveScreen::Mode::PeerToPeer << QStringList{"Music", "Travel"} << "Travel"
@@ -160,8 +160,8 @@ void TstGoLiveScreen::liveInfo_data()
         << answer(500, R"({"error": "down"})") << GoLiveScreen::Mode::Unknown
         << QStringList{"Other"} << "Other" << kDefaultVisibilities << "public";
     QTest::newRow("info answers garbage")
-        << answer(200, "not json") << GoLiveScreen::Mode::Unknown << QStringList{"Other"}
-        << "Other" << kDefaultVisibilities << "public";
+        << answer(200, "not json") << GoLiveScreen::Mode::Unknown << QStringList{"Other"} << "Other"
+        << kDefaultVisibilities << "public";
 }
 
 void TstGoLiveScreen::liveInfo()
@@ -222,9 +222,9 @@ void TstGoLiveScreen::startReplacesTheScreenWithTheWatchPage()
     const HttpRequest &sent = startRequests().first();
     QCOMPARE(sent.target, QByteArray("/api/v1/videos/live"));
     const auto form = testing::parseForm(sent.body);
-    QCOMPARE(form, (QList<QPair<QString, QString>>{{"title", "Kirtan night"},
-                                                   {"category", "Music"},
-                                                   {"visibility", "members"}}));
+    QCOMPARE(form,
+             (QList<QPair<QString, QString>>{
+                 {"title", "Kirtan night"}, {"category", "Music"}, {"visibility", "members"}}));
     const Replacement &replacement = m_replaced.first();
     QCOMPARE(replacement.replacedId, 17);
     QCOMPARE(replacement.screen, QStringLiteral("watch/WatchScreen.qml"));
@@ -245,8 +245,8 @@ void TstGoLiveScreen::startFailures_data()
     QTest::newRow("HTML error page")
         << HttpResponse{502, "<html>Bad gateway</html>", "text/html", {}, false}
         << QStringLiteral("Something went wrong (502).");
-    QTest::newRow("an answer without the video") << answer(200, R"({"share_path": "/x"})")
-                                                 << kUnreachable;
+    QTest::newRow("an answer without the video")
+        << answer(200, R"({"share_path": "/x"})") << kUnreachable;
     QTest::newRow("garbage") << answer(200, "<<<") << kUnreachable;
     HttpResponse cut = answer(200, kStarted);
     cut.cutMidBody = true;

@@ -28,7 +28,8 @@ using testing::HttpResponse;
 
 namespace {
 
-const QString kHeader = QStringLiteral("Title,Category,Visibility,Views,Likes,Comments,Duration,Created");
+const QString kHeader =
+    QStringLiteral("Title,Category,Visibility,Views,Likes,Comments,Duration,Created");
 const QString kUnreachable = QString::fromLatin1(kUnreachableMessage);
 
 HttpResponse answer(int status, const QByteArray &body, const QByteArray &type = "application/json")
@@ -215,11 +216,10 @@ void TstStudioScreen::showsTheAnswer()
     QCOMPARE(screen->chartTitle(), QStringLiteral("Views in the last 30 days: 50"));
     QCOMPARE(screen->storageFraction(), 0.255);
     QCOMPARE(screen->storageText(), QStringLiteral("2611.2 MB / 10240 MB"));
-    QCOMPARE(labels(screen->videos(), "title"),
-             QStringList({"Morning aarti", "Evening satsang"}));
-    QCOMPARE(labels(screen->videos(), "line"),
-             QStringList({"1 view · 2 👍 · 3 💬 · public",
-                          "2.5K views · 0 👍 · 0 💬 · 🔴 Live · members"}));
+    QCOMPARE(labels(screen->videos(), "title"), QStringList({"Morning aarti", "Evening satsang"}));
+    QCOMPARE(
+        labels(screen->videos(), "line"),
+        QStringList({"1 view · 2 👍 · 3 💬 · public", "2.5K views · 0 👍 · 0 💬 · 🔴 Live · members"}));
     QCOMPARE(labels(screen->recentComments(), "line"), QStringList{"Asha: Beautiful!"});
     QCOMPARE(labels(screen->recentComments(), "title"), QStringList{"Morning aarti"});
 }
@@ -256,11 +256,10 @@ void TstStudioScreen::firstLoadFailures_data()
         << answer(503, R"({"error": "Studio is resting"})") << QStringLiteral("Studio is resting");
     QTest::newRow("server's detail")
         << answer(500, R"({"detail": "Try again later"})") << QStringLiteral("Try again later");
-    QTest::newRow("HTML error page")
-        << answer(502, "<html>Bad gateway</html>", "text/html")
-        << QStringLiteral("Something went wrong (502).");
-    QTest::newRow("a portal's page with 200") << answer(200, "<html>Sign in to Wi-Fi</html>", "text/html")
-                                              << kUnreachable;
+    QTest::newRow("HTML error page") << answer(502, "<html>Bad gateway</html>", "text/html")
+                                     << QStringLiteral("Something went wrong (502).");
+    QTest::newRow("a portal's page with 200")
+        << answer(200, "<html>Sign in to Wi-Fi</html>", "text/html") << kUnreachable;
     HttpResponse cut = answer(200, bytes(fullAnswer()));
     cut.cutMidBody = true;
     QTest::newRow("cut mid-body") << cut << kUnreachable;
@@ -287,8 +286,7 @@ void TstStudioScreen::failedReloadKeepsTheAnswer()
     QVERIFY(screen->loading());
     QTRY_VERIFY_WITH_TIMEOUT(!screen->loading(), testing::kWaitMs);
     QCOMPARE(screen->view(), StudioScreen::View::Page);
-    QCOMPARE(labels(screen->videos(), "title"),
-             QStringList({"Morning aarti", "Evening satsang"}));
+    QCOMPARE(labels(screen->videos(), "title"), QStringList({"Morning aarti", "Evening satsang"}));
     QCOMPARE(messages(), QStringList{"Studio is resting"});
 
     // A later success replaces the numbers.
@@ -387,8 +385,8 @@ void TstStudioScreen::chartBars_data()
     QTest::newRow("a day without views") << 0.0 << qint64(1) << 4.0;
     QTest::newRow("the busiest day") << 40.0 << qint64(40) << 66.0;
     QTest::newRow("a quarter") << 10.0 << qint64(40) << 19.5;
-    QTest::newRow("a fraction above the whole maximum stays in the row") << 2.5 << qint64(2)
-                                                                         << 66.0;
+    QTest::newRow("a fraction above the whole maximum stays in the row")
+        << 2.5 << qint64(2) << 66.0;
     QTest::newRow("below zero") << -5.0 << qint64(10) << 4.0;
     QTest::newRow("no maximum given") << 1.0 << qint64(0) << 66.0;
 }

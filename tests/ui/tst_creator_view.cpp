@@ -41,10 +41,7 @@ private:
     {
         return m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
     }
-    QQuickItem *topScreen() const
-    {
-        return stack()->property("currentItem").value<QQuickItem *>();
-    }
+    QQuickItem *topScreen() const { return stack()->property("currentItem").value<QQuickItem *>(); }
     int depth() const { return stack()->property("depth").toInt(); }
     // The shown screen's items of that name, through the visual tree (rows made by a
     // Repeater are not the screen's QObject children).
@@ -118,7 +115,8 @@ void TstCreatorView::signIn(const QString &user)
 {
     if (Session::instance().username() != user) {
         testing::await(Session::instance().logout());
-        QVERIFY(testing::await(Session::instance().login(user, QStringLiteral("demo-password"))).ok);
+        QVERIFY(
+            testing::await(Session::instance().login(user, QStringLiteral("demo-password"))).ok);
     }
 }
 
@@ -135,8 +133,9 @@ QQuickItem *TstCreatorView::open(const QString &screen)
 {
     const int before = depth();
     Navigator::instance().push(screen);
-    if (!QTest::qWaitFor([&] { return depth() == before + 1 && !stack()->property("busy").toBool(); },
-                         testing::kWaitMs)) {
+    if (!QTest::qWaitFor(
+            [&] { return depth() == before + 1 && !stack()->property("busy").toBool(); },
+            testing::kWaitMs)) {
         return nullptr;
     }
     return topScreen();
@@ -174,7 +173,8 @@ void TstCreatorView::studioShowsTheChannel()
     QTest::mouseMove(m_window, chart->mapToScene(last.center()).toPoint());
     QTRY_COMPARE_WITH_TIMEOUT(chart->hoveredIndex(), 29, testing::kWaitMs);
     const QVariantMap bar = chart->bars().last().toMap();
-    QCOMPARE(chart->hoveredText(), bar.value("day").toString() + ": " + bar.value("text").toString());
+    QCOMPARE(chart->hoveredText(),
+             bar.value("day").toString() + ": " + bar.value("text").toString());
     shoot(QStringLiteral("studio"));
 
     QGuiApplication::clipboard()->clear();
@@ -247,9 +247,8 @@ void TstCreatorView::goLiveStartsTheStream()
     shoot(QStringLiteral("go-live"));
     const int before = depth();
     QVERIFY(testing::clickButton(m_window, QStringLiteral("Start streaming")));
-    QTRY_VERIFY_WITH_TIMEOUT(controller<WatchScreen>() &&
-                                 controller<WatchScreen>()->card().title ==
-                                     QStringLiteral("Evening satsang"),
+    QTRY_VERIFY_WITH_TIMEOUT(controller<WatchScreen>() && controller<WatchScreen>()->card().title ==
+                                                              QStringLiteral("Evening satsang"),
                              testing::kWaitMs);
     QCOMPARE(depth(), before); // the watch page took the go-live screen's place
     QCOMPARE(topScreen()->property("goLive").toBool(), true);
