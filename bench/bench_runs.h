@@ -38,22 +38,25 @@ class BenchServer
 {
 public:
     // start() that says on `out` when the server did not come up.
-    bool startOrSay(const QTemporaryDir &dir, QTextStream &out)
+    bool startOrSay(const QTemporaryDir &dir, QTextStream &out, const QStringList &extra = {})
     {
-        if (start(dir)) {
+        if (start(dir, extra)) {
             return true;
         }
         out << "the local suite server did not start\n";
         return false;
     }
 
-    bool start(const QTemporaryDir &dir)
+    // `extra`: more of the server's options (e.g. a larger upload limit).
+    bool start(const QTemporaryDir &dir, const QStringList &extra = {})
     {
         const QString bin = QCoreApplication::applicationDirPath();
         m_server.start(bin + QStringLiteral("/videos-devserver"),
-                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                        dir.filePath(QStringLiteral("data")), QStringLiteral("--media-cache"),
-                        QDir(bin).filePath(QStringLiteral("../devserver-media"))});
+                       QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                   QStringLiteral("--data"), dir.filePath(QStringLiteral("data")),
+                                   QStringLiteral("--media-cache"),
+                                   QDir(bin).filePath(QStringLiteral("../devserver-media"))} +
+                           extra);
         if (!m_server.waitForStarted(10000)) {
             return false;
         }
@@ -120,13 +123,14 @@ using ServerBench =
 
 // Every driver's start: the application, its output, a data folder and the local server in
 // it; then `bench`.
-inline int runWithServer(int argc, char **argv, const ServerBench &bench)
+inline int runWithServer(int argc, char **argv, const ServerBench &bench,
+                         const QStringList &serverOptions = {})
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
     BenchServer server;
-    if (!server.startOrSay(dir, out)) {
+    if (!server.startOrSay(dir, out, serverOptions)) {
         return 1;
     }
     return bench(out, dir, server);

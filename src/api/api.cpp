@@ -2,13 +2,15 @@
 
 #include "coerce.h"
 #include "errors.h"
+#include "multipart_upload.h"
 #include "upload_source.h"
 
+#include <QBuffer>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QHttpMultiPart>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -70,32 +72,6 @@ bool isLoopbackHost(const QString &host)
     }
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
-}
-
-// Form-data part headers quote names; a quote or line break in a name must not end
-// the header early.
-QByteArray quotedPartName(const QString &name)
-{
-    QByteArray bytes = name.toUtf8();
-    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
-    return '"' + bytes + '"';
-}
-
-QHttpPart textPart(const QString &name, const QString &value)
-{
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedPartName(name));
-    part.setBody(value.toUtf8());
-    return part;
-}
-
-QHttpPart filePart(const QString &field, const QString &fileName)
-{
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedPartName(field) +
-                                                 "; filename=" + quotedPartName(fileName));
-    part.setRawHeader("Content-Type", "application/octet-stream");
-    return part;
 }
 
 bool isTransportFailure(QNetworkReply::NetworkError error)
@@ -258,42 +234,50 @@ QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files,
         throw NetworkError(QNetworkReply::OperationCanceledError,
                            QStringLiteral("the upload was cancelled"));
     }
-    auto multi = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    const QUrl url = _uri(QStringLiteral("/api/v1/videos/upload"));
+    // Owned here: a caller that goes away mid-upload ends the connection too.
+    auto upload = std::make_unique<MultipartUpload>(url, _headers(url));
     for (const auto &[name, value] : fields) {
-        multi->append(textPart(name, value));
+        upload->addText(name, value);
     }
     for (const auto &[field, file] : files) {
-        QHttpPart part = filePart(field, file.name);
+        std::unique_ptr<QIODevice> device;
         if (file.bytes) {
-            part.setBody(*file.bytes);
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(*file.bytes);
+            buffer->open(QIODevice::ReadOnly);
+            device = std::move(buffer);
         } else if (file.path) {
-            auto *device = new UploadSource(*file.path, multi.get());
+            device = std::make_unique<UploadSource>(*file.path);
             if (!device->open(QIODevice::ReadOnly)) {
                 throw LocalFileError("cannot read the file to upload");
             }
-            part.setBodyDevice(device); // streamed from disk as the request is sent
         } else {
             continue;
         }
-        multi->append(part);
+        upload->addFile(field, file.name, std::move(device));
     }
-    QNetworkReply *reply =
-        m_client->post(buildRequest(_uri(QStringLiteral("/api/v1/videos/upload"))), multi.get());
-    multi.release()->setParent(reply);
     if (progress) {
-        UploadProgress *watcher = progress.get();
-        // The client reports 0 of 0 once the answer is in: that is no step back.
-        connect(reply, &QNetworkReply::uploadProgress, watcher,
-                [watcher](qint64 sent, qint64 total) {
-                    if (total > 0) {
-                        Q_EMIT watcher->sent(sent, total);
-                    }
-                });
-        // Queued: the canceller's own call returns before the failure reaches the awaiter.
-        connect(progress.get(), &UploadProgress::cancelRequested, reply, &QNetworkReply::abort,
-                Qt::QueuedConnection);
+        connect(upload.get(), &MultipartUpload::sent, progress.get(), &UploadProgress::sent);
+        connect(progress.get(), &UploadProgress::cancelRequested, upload.get(),
+                &MultipartUpload::abort);
     }
-    co_return co_await finish(reply, "POST");
+    QElapsedTimer clock;
+    clock.start();
+    upload->start();
+    co_await qCoro(upload.get(), &MultipartUpload::finished);
+
+    if (upload->error() != QNetworkReply::NoError) {
+        qCInfo(lcApi).noquote() << "POST" << url.path() << "failed:" << upload->error()
+                                << clock.elapsed() << "ms";
+        throw NetworkError(upload->error(), upload->errorString());
+    }
+    qCDebug(lcApi).noquote() << "POST" << url.path() << upload->status() << clock.elapsed() << "ms";
+    const QByteArray body = upload->body();
+    const int status = upload->status();
+    upload.reset();
+    std::optional<Json> parsed = co_await readAnswer(body);
+    co_return _decodeParsed(status, body, std::move(parsed));
 }
 
 QCoro::Task<Json> Api::finish(QNetworkReply *reply, QByteArray method)

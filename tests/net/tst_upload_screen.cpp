@@ -121,6 +121,8 @@ private Q_SLOTS:
     void opening();
     void pickerFailureKeepsTheChoice();
     void connectionDroppedMidBody();
+    void answerFraming_data();
+    void answerFraming();
     void meter_data();
     void meter();
 
@@ -516,6 +518,78 @@ void TstUploadScreen::connectionDroppedMidBody()
     QCOMPARE(screen.title(), QStringLiteral("Kept"));
     QCOMPARE(screen.videoFileName(), QStringLiteral("dropped.mp4"));
     QVERIFY(!messages().contains(QStringLiteral("Uploaded!")));
+}
+
+void TstUploadScreen::answerFraming_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // sent once the request starts coming
+    QTest::addColumn<QString>("published"); // the card's title, or "" when it fails
+    QTest::addColumn<QString>("error");
+    const QByteArray card = R"({"video":{"id":5,"title":"framed"}})";
+    const QByteArray length = "Content-Length: " + QByteArray::number(card.size()) + "\r\n";
+    QTest::newRow("by length") << "HTTP/1.1 200 OK\r\n" + length + "\r\n" + card << "framed"
+                               << QString();
+    QTest::newRow("in chunks") << "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                      QByteArray::number(10, 16) + "\r\n" + card.left(10) + "\r\n" +
+                                      QByteArray::number(card.size() - 10, 16) + ";ext=1\r\n" +
+                                      card.mid(10) + "\r\n0\r\n\r\n"
+                               << "framed" << QString();
+    QTest::newRow("after an interim answer")
+        << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n" + length + "\r\n" + card << "framed"
+        << QString();
+    QTest::newRow("until the connection closes")
+        << "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + card << "framed" << QString();
+    QTest::newRow("cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"vi")
+                               << QString() << kUploadFailed;
+    const QByteArray refusal = R"({"error":"The file is too large."})";
+    QTest::newRow("a refusal in chunks")
+        << "HTTP/1.1 413 Payload Too Large\r\nTransfer-Encoding: chunked\r\n\r\n" +
+               QByteArray::number(refusal.size(), 16) + "\r\n" + refusal + "\r\n0\r\n\r\n"
+        << QString() << QStringLiteral("The file is too large.");
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << QString()
+                              << kUploadFailed;
+}
+
+void TstUploadScreen::answerFraming()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, published);
+    QFETCH(QString, error);
+    // Answers the moment the request starts, then closes: a server that does not wait for
+    // the body, as a refusing one does not.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    connect(&server, &QTcpServer::newConnection, this, [&server, answer] {
+        QTcpSocket *peer = server.nextPendingConnection();
+        connect(peer, &QTcpSocket::readyRead, peer, [peer, answer] {
+            peer->readAll();
+            if (peer->property("answered").toBool()) {
+                return;
+            }
+            peer->setProperty("answered", true);
+            peer->write(answer);
+            peer->disconnectFromHost();
+        });
+    });
+    Api api(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), &m_client);
+    VideosService service(&api);
+    UploadScreen screen(&service, nullptr);
+    Form link;
+    link.linkMode = true;
+    link.link = QStringLiteral("https://youtu.be/abc");
+    link.title = QStringLiteral("Kept");
+    fill(screen, link);
+    screen.submit();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.busy(), testing::kWaitMs);
+    QCOMPARE(screen.error(), error);
+    if (published.isEmpty()) {
+        QVERIFY(m_replacements.isEmpty());
+        QCOMPARE(screen.link(), link.link);
+    } else {
+        QCOMPARE(m_replacements.size(), 1);
+        QCOMPARE(m_replacements.first().value(QStringLiteral("card")).value<VideoCard>().title,
+                 published);
+    }
 }
 
 void TstUploadScreen::meter_data()
