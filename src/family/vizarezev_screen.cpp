@@ -4,7 +4,6 @@
 #include "api/videos_service.h"
 #include "app/navigator.h"
 #include "app/videos_app.h"
-#include "family/vizarezev_group.h"
 #include "i18n/i18n.h"
 #include "screens/screen_failure.h"
 #include "store/session.h"
@@ -48,8 +47,7 @@ QString VizarezevScreen::summaryLine() const
 
 VizarezevGroup *VizarezevScreen::group(int index) const
 {
-    return index >= 0 && index < m_groups.size() ? static_cast<VizarezevGroup *>(m_groups[index])
-                                                 : nullptr;
+    return index >= 0 && index < m_groups.size() ? m_groups[index] : nullptr;
 }
 
 void VizarezevScreen::reload()
@@ -90,7 +88,7 @@ void VizarezevScreen::show(const Json &answer)
 {
     const QString visibility = coerce::str(coerce::member(answer, "visibility"));
     m_visibility = visibility.isEmpty() ? QStringLiteral("unlisted") : visibility;
-    const QList<QObject *> old = std::exchange(m_groups, {});
+    const QList<VizarezevGroup *> old = std::exchange(m_groups, {});
     if (const Json &groups = coerce::member(answer, "groups"); groups.is_array()) {
         for (const Json &group : groups) {
             if (group.is_object()) {
@@ -114,7 +112,7 @@ void VizarezevScreen::show(const Json &answer)
     m_loaded = true;
     m_error.clear();
     // Deleted later: the view holds the old topics until it takes the new ones.
-    for (QObject *group : old) {
+    for (VizarezevGroup *group : old) {
         group->deleteLater();
     }
 }

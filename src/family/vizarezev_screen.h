@@ -1,9 +1,11 @@
 #pragma once
 
 #include "components/video_card_model.h"
+#include "family/vizarezev_group.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QQmlListProperty>
 #include <QQmlParserStatus>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -12,7 +14,6 @@ namespace videos {
 
 class Session;
 class VideosService;
-class VizarezevGroup;
 
 // The family section "Dada-Zoza vu Deravirev": the server's summary, a recording button
 // per topic, ideas, and the family's videos by topic. The server decides all of it; a
@@ -27,7 +28,7 @@ class VizarezevScreen : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString summaryLine READ summaryLine NOTIFY textsChanged)
     Q_PROPERTY(bool showsEmpty READ showsEmpty NOTIFY stateChanged)
-    Q_PROPERTY(QList<QObject *> groups READ groups NOTIFY stateChanged)
+    Q_PROPERTY(QQmlListProperty<videos::VizarezevGroup> groups READ groupList NOTIFY stateChanged)
     Q_PROPERTY(QStringList ideas READ ideas NOTIFY stateChanged)
     Q_PROPERTY(videos::VideoCardModel *other READ other CONSTANT)
     Q_PROPERTY(QString visibility READ visibility NOTIFY stateChanged)
@@ -44,7 +45,8 @@ public:
     // "12 videos · 2 people in the family"
     QString summaryLine() const;
     bool showsEmpty() const { return m_loaded && m_total == 0; }
-    QList<QObject *> groups() const { return m_groups; }
+    QList<VizarezevGroup *> groups() const { return m_groups; }
+    QQmlListProperty<VizarezevGroup> groupList() { return {this, &m_groups}; }
     VizarezevGroup *group(int index) const;
     QStringList ideas() const { return m_ideas; }
     VideoCardModel *other() { return &m_other; }
@@ -75,7 +77,7 @@ private:
     QString m_error;
     int m_generation = 0; // bumps on reload, so an older answer is dropped
     QString m_visibility;
-    QList<QObject *> m_groups;
+    QList<VizarezevGroup *> m_groups;
     VideoCardModel m_other;
     qint64 m_total = 0;
     qint64 m_familySize = 0;

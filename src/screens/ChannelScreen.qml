@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects
+import Qt5Compat.GraphicalEffects as Effects
 import Videos
 
 // One channel: banner, avatar, name, subscribers and the subscribe button, the
@@ -71,6 +71,8 @@ Page {
         header: Item {
             width: grid.view.width
             height: top.implicitHeight + 16
+            // The header grows when the channel arrives; the page opens at its top.
+            onHeightChanged: grid.view.positionViewAtBeginning()
 
             ColumnLayout {
                 id: top
@@ -146,7 +148,8 @@ Page {
                         anchors.fill: parent
                         anchors.margins: 1
                         source: controller.avatarUrl
-                        sourceSize: Qt.size(152, 152)
+                        sourceSize.width: 152
+                        sourceSize.height: 152
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         // Drawn round through the mask where the renderer has shaders.
@@ -158,7 +161,7 @@ Page {
                         radius: width / 2
                         visible: false
                     }
-                    OpacityMask {
+                    Effects.OpacityMask {
                         anchors.fill: avatar
                         visible: avatar.status === Image.Ready && avatar.masked
                         source: avatar

@@ -138,6 +138,19 @@ QCoro::Task<> ChannelScreen::load()
     Q_EMIT stateChanged();
 }
 
+QCoro::Task<> ChannelScreen::refreshChannel()
+{
+    QPointer<ChannelScreen> self(this);
+    try {
+        const ChannelPage answer = co_await m_service->channel(m_owner, m_src, 0);
+        if (self) {
+            m_channel = answer.channel;
+        }
+    } catch (const std::exception &) {
+        // The toggle goes ahead on what was shown.
+    }
+}
+
 void ChannelScreen::toggleSubscription()
 {
     if (m_channel && !m_subscribing) {
@@ -155,7 +168,17 @@ QCoro::Task<> ChannelScreen::subscribe()
         if (!self) {
             co_return;
         }
-        if (!m_session->signedIn()) {
+        bool toggle = m_session->signedIn();
+        if (toggle) {
+            // The page was loaded for a guest; the server toggles, so a user who already
+            // follows this channel (or owns it) would otherwise be unsubscribed.
+            co_await refreshChannel();
+            toggle = self && !m_channel->subscribed && !m_channel->isMe;
+        }
+        if (!self) {
+            co_return;
+        }
+        if (!toggle) {
             m_subscribing = false;
             Q_EMIT stateChanged();
             co_return;

@@ -91,6 +91,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load();
     QCoro::Task<> subscribe();
+    // The channel's record as the user now signed in sees it.
+    QCoro::Task<> refreshChannel();
     QString ownerName() const;
 
     VideosService *m_service;

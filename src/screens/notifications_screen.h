@@ -6,7 +6,7 @@ namespace videos {
 
 // The new uploads of the channels the user follows; every load tells the server they
 // have been seen. The marks of a list already shown stay as they were loaded.
-class NotificationsScreen : public CardListScreen
+class NotificationsScreen : public videos::CardListScreen
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(NotificationsController)

@@ -8,7 +8,7 @@ namespace videos {
 
 // One of the user's library lists on a page of its own ("history", "watchlater",
 // "liked"); a removable list takes a card out of Watch later.
-class VideoListScreen : public CardListScreen
+class VideoListScreen : public videos::CardListScreen
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(VideoListController)

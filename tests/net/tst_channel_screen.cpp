@@ -264,16 +264,36 @@ void TstChannelScreen::subscribe()
 void TstChannelScreen::subscribeSignsInFirst_data()
 {
     QTest::addColumn<bool>("signsIn");
-    QTest::newRow("signed in on the way") << true;
-    QTest::newRow("sign-in cancelled") << false;
+    QTest::addColumn<QByteArray>("signedInRecord"); // the channel as the user sees it
+    QTest::addColumn<int>("toggles");
+    QTest::addColumn<bool>("subscribed");
+    QTest::addColumn<bool>("showsSubscribe");
+    const QByteArray notYet = R"({"owner":"ann","name":"Ann","subscribers":10})";
+    QTest::newRow("signed in on the way") << true << notYet << 1 << true << true;
+    QTest::newRow("sign-in cancelled") << false << notYet << 0 << false << true;
+    // The server toggles: pressing Subscribe must not unsubscribe someone who follows.
+    QTest::newRow("already following")
+        << true << QByteArray(R"({"owner":"ann","name":"Ann","subscribed":true})") << 0 << true
+        << true;
+    QTest::newRow("signed in as the owner")
+        << true << QByteArray(R"({"owner":"ann","name":"Ann","is_me":true})") << 0 << false
+        << false;
 }
 
 void TstChannelScreen::subscribeSignsInFirst()
 {
     QFETCH(bool, signsIn);
-    m->server.handler = [](const HttpRequest &r) {
-        return r.method == "POST" ? ScreenClient::json(200, R"({"subscribed":true,"count":11})")
-                                  : ScreenClient::json(200, channelPage(1, 1, false));
+    QFETCH(QByteArray, signedInRecord);
+    QFETCH(int, toggles);
+    QFETCH(bool, subscribed);
+    QFETCH(bool, showsSubscribe);
+    m->server.handler = [signedInRecord](const HttpRequest &r) {
+        if (r.method == "POST") {
+            return ScreenClient::json(200, R"({"subscribed":true,"count":11})");
+        }
+        return ScreenClient::json(200, r.hasHeader("cookie")
+                                           ? channelPage(1, 1, false, signedInRecord.constData())
+                                           : channelPage(1, 1, false));
     };
     Navigator &navigator = Navigator::instance();
     navigator.attachStack();
@@ -289,8 +309,10 @@ void TstChannelScreen::subscribeSignsInFirst()
     }
     navigator.screenClosed(pushed[0][0].toInt(), {});
     QTRY_VERIFY_WITH_TIMEOUT(!screen->subscribing(), testing::kWaitMs);
-    QCOMPARE(m->count("/subscribe"), signsIn ? 1 : 0);
-    QCOMPARE(screen->subscribed(), signsIn);
+    QCOMPARE(m->count("/subscribe"), toggles);
+    QCOMPARE(screen->subscribed(), subscribed);
+    QCOMPARE(screen->showsSubscribe(), showsSubscribe);
+    QCOMPARE(screen->videos()->rowCount(), 1); // the list is not loaded twice
 }
 
 QTEST_MAIN(TstChannelScreen)

@@ -7,6 +7,7 @@
 #include "screens/video_list_screen.h"
 #include "waits.h"
 
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -205,13 +206,14 @@ void TstVideoLists::remove()
     QVERIFY(settle(*screen));
     auto &list = static_cast<VideoListScreen &>(*screen);
     QSignalSpy shown(&Messages::instance(), &Messages::shown);
+    // The screen has taken the answer in once the network manager reports it.
+    QSignalSpy answered(&m->network, &QNetworkAccessManager::finished);
     list.remove(1);
     list.remove(1); // pressed twice: the toggle must not run twice
     list.remove(7); // no such row
-    QTRY_VERIFY_WITH_TIMEOUT(
-        screen->items()->rowCount() == left && (message == "-" || !shown.isEmpty()),
-        testing::kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m->count("/watchlater"), 1, testing::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, testing::kWaitMs);
+    QCOMPARE(screen->items()->rowCount(), left);
+    QCOMPARE(m->count("/watchlater"), 1);
     const HttpRequest &request = m->server.requests.last();
     QCOMPARE(request.rawPath, QByteArray("/api/v1/videos/v/2/watchlater"));
     QCOMPARE(ScreenClient::queryValue(request, "src"), QStringLiteral("s"));

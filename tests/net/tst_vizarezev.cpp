@@ -35,8 +35,7 @@ const QByteArray kAnswer = R"({
 QStringList topics(const VizarezevScreen &screen)
 {
     QStringList lines;
-    for (QObject *object : screen.groups()) {
-        auto *group = static_cast<VizarezevGroup *>(object);
+    for (VizarezevGroup *group : screen.groups()) {
         lines << QStringList{group->icon(), group->label(), group->tags(), group->category(),
                              QString::number(group->cards()->rowCount())}
                      .join(QLatin1Char('|'));
