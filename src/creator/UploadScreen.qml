@@ -108,6 +108,7 @@ Page {
                     icon.name: "video_file"
                     text: qsTr("Video file")
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1 // the two halves alike
                     onClicked: controller.linkMode = false
                 }
                 Button {
@@ -117,6 +118,7 @@ Page {
                     icon.name: "link"
                     text: qsTr("Paste a link")
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1 // the two halves alike
                     onClicked: controller.linkMode = true
                 }
             }
