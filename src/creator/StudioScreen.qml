@@ -43,13 +43,20 @@ Page {
         visible: studio.view === StudioController.Loading
     }
 
-    EmptyState {
-        objectName: "studioError"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
+    // The error stays pullable, so a refresh can follow a failed first load.
+    Flickable {
+        anchors.fill: parent
         visible: studio.view === StudioController.Error
-        iconName: "error_outline"
-        message: studio.error
+        contentHeight: height
+        onDragEnded: if (contentY < -80) studio.reload()
+
+        EmptyState {
+            objectName: "studioError"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 420)
+            iconName: "error_outline"
+            message: studio.error
+        }
     }
 
     Flickable {
@@ -61,15 +68,6 @@ Page {
         clip: true
         ScrollBar.vertical: ScrollBar {}
         onDragEnded: if (contentY < -80) studio.reload()
-
-        BusyIndicator {
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 4 - scroll.contentY
-            width: 28
-            height: 28
-            running: visible
-            visible: studio.loading
-        }
 
         ColumnLayout {
             id: column
@@ -249,6 +247,16 @@ Page {
                 }
             }
         }
+    }
+
+    // A refresh in progress over what is shown.
+    BusyIndicator {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 4
+        width: 28
+        height: 28
+        running: visible
+        visible: studio.loading && studio.view !== StudioController.Loading
     }
 
     BackShortcut {

@@ -275,6 +275,12 @@ void TstStudioScreen::firstLoadFailures()
     QCOMPARE(screen->view(), StudioScreen::View::Error);
     QCOMPARE(screen->error(), error);
     QVERIFY(screen->videos().isEmpty());
+
+    // Pulled again once the server is back: the numbers take the error's place.
+    m_answer = answer(200, bytes(fullAnswer()));
+    screen->reload();
+    QTRY_COMPARE_WITH_TIMEOUT(screen->view(), StudioScreen::View::Page, testing::kWaitMs);
+    QCOMPARE(screen->videos().size(), 2);
 }
 
 void TstStudioScreen::failedReloadKeepsTheAnswer()
