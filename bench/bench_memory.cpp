@@ -6,6 +6,6 @@ int main(int argc, char **argv)
 {
     return runChildBench(
         argc, argv,
-        {QStringLiteral("memory"), 5, QStringLiteral("memory"), QStringLiteral("2.0"),
+        {QStringLiteral("memory"), 5, QStringLiteral("memory"), QStringLiteral("1.6"),
          [](double kb) { return QStringLiteral("%1 MiB resident").arg(kb / 1024, 0, 'f', 1); }});
 }

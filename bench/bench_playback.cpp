@@ -139,7 +139,7 @@ int measure(QTextStream &out, const QTemporaryDir &, const BenchServer &server)
     out << "gst-launch-1.0 playbin, median " << QString::number(playbinMs, 'f', 1)
         << " ms to the first frame\n";
     out << "ratio playback_first_frame " << QString::number(playerMs / playbinMs, 'f', 2)
-        << " (target <= 1.3)\n";
+        << " (target <= 1.05)\n";
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // until the sink holds its first frame. Prints "first frame" then and exits 0; exits 1
 // when the file cannot be played and 2 when nothing came in a minute.
 #include "components/file_player.h"
+#include "components/media_framework.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -12,6 +13,8 @@ using videos::VideoSink;
 
 int main(int argc, char **argv)
 {
+    // As in the app, GStreamer starts beside the window's own start, not after it.
+    videos::MediaFramework::instance().start();
     QGuiApplication app(argc, argv);
     FilePlayer player;
     player.setSource(QUrl(app.arguments().value(1)));
