@@ -130,29 +130,27 @@ T.Control {
                 onChannelTapped: root.channelOpened(cell.owner, cell.src)
             }
             // A small tonal button over the thumbnail's corner.
-            Loader {
-                active: root.removable
+            ToolButton {
+                id: removeButton
+                objectName: "removeButton"
+                visible: root.removable
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.topMargin: 3 + 10
                 anchors.rightMargin: 4 + 10
-                sourceComponent: ToolButton {
-                    id: removeButton
-                    objectName: "removeButton"
-                    padding: 5
-                    iconName: "close"
-                    iconSize: 18
-                    focusPolicy: Qt.NoFocus
-                    Accessible.name: qsTr("Remove")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTr("Remove")
-                    background: Rectangle {
-                        radius: 14
-                        color: removeButton.hovered ? Theme.surface : Theme.alpha(Theme.surfaceHigh, 0.9)
-                        border.color: Theme.frame
-                    }
-                    onClicked: root.removeRequested(cell.index)
+                padding: 5
+                iconName: "close"
+                iconSize: 18
+                focusPolicy: Qt.NoFocus
+                Accessible.name: qsTr("Remove")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Remove")
+                background: Rectangle {
+                    radius: 14
+                    color: removeButton.hovered ? Theme.surface : Theme.alpha(Theme.surfaceHigh, 0.9)
+                    border.color: Theme.frame
                 }
+                onClicked: root.removeRequested(cell.index)
             }
         }
 

@@ -76,19 +76,24 @@ QCoro::Task<> VizarezevScreen::load()
         co_return; // a newer load owns the page
     }
     m_loading = false;
+    QList<VizarezevGroup *> old;
     if (answer) {
+        old = std::exchange(m_groups, {});
         show(*answer);
     } else {
         m_error = message; // shown only while nothing was loaded
     }
     Q_EMIT stateChanged();
+    // Only now: the view lets go of the old topics when it takes the new ones.
+    for (VizarezevGroup *group : old) {
+        group->deleteLater();
+    }
 }
 
 void VizarezevScreen::show(const Json &answer)
 {
     const QString visibility = coerce::str(coerce::member(answer, "visibility"));
     m_visibility = visibility.isEmpty() ? QStringLiteral("unlisted") : visibility;
-    const QList<VizarezevGroup *> old = std::exchange(m_groups, {});
     if (const Json &groups = coerce::member(answer, "groups"); groups.is_array()) {
         for (const Json &group : groups) {
             if (group.is_object()) {
@@ -111,10 +116,6 @@ void VizarezevScreen::show(const Json &answer)
     }
     m_loaded = true;
     m_error.clear();
-    // Deleted later: the view holds the old topics until it takes the new ones.
-    for (VizarezevGroup *group : old) {
-        group->deleteLater();
-    }
 }
 
 void VizarezevScreen::record(int groupIndex)

@@ -90,6 +90,10 @@ Page {
         keyNavigationEnabled: true
         activeFocusOnTab: true
         onDragEnded: if (contentY - originY < -80) controller.reload()
+        // The current row is marked only once the keyboard is in use.
+        property bool keyed: false
+        onActiveFocusChanged: if (!activeFocus) keyed = false
+        Keys.onPressed: (event) => { list.keyed = true; event.accepted = false }
         Keys.onReturnPressed: open(currentIndex)
         Keys.onEnterPressed: open(currentIndex)
         Keys.onSpacePressed: open(currentIndex)
@@ -123,7 +127,7 @@ Page {
                 anchors.fill: parent
                 radius: 14
                 color: mouse.containsMouse ? Theme.hover : "transparent"
-                FocusRing { shown: list.activeFocus && list.currentIndex === row.index; gap: 0 }
+                FocusRing { shown: list.keyed && list.activeFocus && list.currentIndex === row.index; gap: 0 }
             }
             MouseArea {
                 id: mouse

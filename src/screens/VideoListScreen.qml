@@ -9,7 +9,7 @@ Page {
     id: page
     objectName: "videoListScreen"
     property int requestId
-    property string title
+    // The page's own title is the list's name.
     property string emptyText
     property string emptyIcon: "video_library"
     property alias libraryTab: controller.libraryTab
