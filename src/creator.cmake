@@ -1,5 +1,6 @@
 # Creator tools: uploading, the studio and going live.
-# The studio (with its chart) and the go-live screen; ChoiceBox is the forms' drop-down.
+# ChoiceBox is the drop-down of the upload and go-live forms; the studio draws its chart
+# with views_chart; the upload screen's progress figures come from upload_meter.
 list(APPEND VIDEOS_QML_FILES
     creator/ChoiceBox.qml
     creator/StudioScreen.qml
