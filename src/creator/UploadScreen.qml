@@ -67,6 +67,7 @@ Page {
                 objectName: "goLiveAction"
                 flat: true
                 text: qsTr("Go live")
+                Accessible.name: text
                 contentItem: Row {
                     spacing: 6
                     Icon { name: "videocam"; size: 20; color: Theme.alert; anchors.verticalCenter: parent.verticalCenter }
@@ -84,6 +85,7 @@ Page {
 
     Flickable {
         id: scroller
+        objectName: "uploadScroller"
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
         clip: true
@@ -107,6 +109,7 @@ Page {
                     checked: !controller.linkMode
                     icon.name: "video_file"
                     text: qsTr("Video file")
+                    Accessible.name: text
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1 // the two halves alike
                     onClicked: controller.linkMode = false
@@ -117,6 +120,7 @@ Page {
                     checked: controller.linkMode
                     icon.name: "link"
                     text: qsTr("Paste a link")
+                    Accessible.name: text
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1 // the two halves alike
                     onClicked: controller.linkMode = true
@@ -185,6 +189,7 @@ Page {
                         objectName: "chooseVideoButton"
                         icon.name: "folder_open"
                         text: qsTr("Choose video")
+                        Accessible.name: text
                         enabled: !controller.busy
                         onClicked: screen.pick("video")
                     }
@@ -193,6 +198,7 @@ Page {
                         outlined: true
                         icon.name: "music_note"
                         text: qsTr("Choose a sound file")
+                        Accessible.name: text
                         enabled: !controller.busy
                         onClicked: screen.pick("audio")
                     }
@@ -295,6 +301,7 @@ Page {
                         flat: true
                         icon.name: "image"
                         text: controller.posterFileName !== "" ? qsTr("Change") : qsTr("Choose")
+                        Accessible.name: text
                         enabled: !controller.busy
                         onClicked: screen.pick("image")
                     }
@@ -347,6 +354,7 @@ Page {
                         outlined: true
                         icon.name: "close"
                         text: qsTr("Cancel")
+                        Accessible.name: text
                         onClicked: controller.cancel()
                     }
                 }
@@ -358,6 +366,7 @@ Page {
                 enabled: !controller.busy
                 icon.name: "cloud_upload"
                 text: qsTr("Publish")
+                Accessible.name: text
                 Layout.fillWidth: true
                 Layout.preferredHeight: 46
                 contentItem: Item {

@@ -7,6 +7,7 @@
 #include "await.h"
 #include "creator/go_live_screen.h"
 #include "creator/studio_screen.h"
+#include "creator/upload_screen.h"
 #include "creator/views_chart.h"
 #include "devserver_process.h"
 #include "store/session.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void studioShowsTheChannel();
     void studioEmptyAndFailed();
     void goLiveStartsTheStream();
+    void uploadPublishesALink();
     void cleanupTestCase();
 
 private:
@@ -255,6 +257,55 @@ void TstCreatorView::goLiveStartsTheStream()
     QTRY_VERIFY_WITH_TIMEOUT(controller<WatchScreen>()->isLive(), testing::kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!stack()->property("busy").toBool(), testing::kWaitMs);
     shoot(QStringLiteral("go-live-watch"));
+}
+
+void TstCreatorView::uploadPublishesALink()
+{
+    signIn(QStringLiteral("demo"));
+    QVERIFY(open(QStringLiteral("creator/UploadScreen.qml")));
+    QTRY_VERIFY_WITH_TIMEOUT(controller<UploadScreen>() &&
+                                 controller<UploadScreen>()->categories().size() > 1,
+                             testing::kWaitMs); // the server's categories are in
+    QVERIFY(item(QStringLiteral("chooseVideoButton"))->isVisible());
+    shoot(QStringLiteral("upload"));
+
+    QVERIFY2(testing::clickButton(m_window, QStringLiteral("Paste a link")),
+             qPrintable(testing::shownButtonNames(m_window).join(QLatin1Char('|'))));
+    QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("linkField"))->isVisible(), testing::kWaitMs);
+    QVERIFY(!item(QStringLiteral("chooseVideoButton"))->isVisible());
+    QQuickItem *scroller = item(QStringLiteral("uploadScroller"));
+    const auto toTheEnd = [scroller] {
+        scroller->setProperty("contentY",
+                              scroller->property("contentHeight").toReal() - scroller->height());
+    };
+    toTheEnd();
+    QVERIFY(testing::clickButton(m_window, QStringLiteral("Publish")));
+    QQuickItem *error = item(QStringLiteral("errorLine"));
+    QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), testing::kWaitMs);
+    QCOMPARE(error->property("text").toString(),
+             QStringLiteral("Paste a YouTube, Vimeo or video link."));
+    shoot(QStringLiteral("upload-error"));
+
+    scroller->setProperty("contentY", 0);
+    const auto type = [this](const QString &field, const QString &text) {
+        item(field)->forceActiveFocus();
+        for (const QChar c : text) {
+            QTest::keyClick(m_window, c.toLatin1());
+        }
+    };
+    type(QStringLiteral("linkField"), QStringLiteral("https://youtu.be/abc"));
+    type(QStringLiteral("titleField"), QStringLiteral("A link to keep"));
+    QCOMPARE(controller<UploadScreen>()->link(), QStringLiteral("https://youtu.be/abc"));
+    shoot(QStringLiteral("upload-link"));
+    toTheEnd();
+    const int before = depth();
+    QVERIFY(testing::clickButton(m_window, QStringLiteral("Publish")));
+    QTRY_VERIFY_WITH_TIMEOUT(controller<WatchScreen>() && controller<WatchScreen>()->card().title ==
+                                                              QStringLiteral("A link to keep"),
+                             testing::kWaitMs);
+    QCOMPARE(depth(), before); // the watch page took the upload screen's place
+    QTRY_VERIFY_WITH_TIMEOUT(!stack()->property("busy").toBool(), testing::kWaitMs);
+    shoot(QStringLiteral("upload-watch"));
 }
 
 QTEST_MAIN(TstCreatorView)
