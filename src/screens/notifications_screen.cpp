@@ -11,8 +11,7 @@ NotificationsScreen::NotificationsScreen(QObject *parent)
 {
 }
 
-NotificationsScreen::NotificationsScreen(VideosService *service, Session *session,
-                                         QObject *parent)
+NotificationsScreen::NotificationsScreen(VideosService *service, Session *session, QObject *parent)
     : CardListScreen(service, session, parent)
 {
 }

@@ -94,9 +94,8 @@ void TstChannelScreen::firstPage_data()
     const int error = int(ChannelScreen::View::Error);
     QTest::newRow("videos and more") << ScreenClient::json(200, channelPage(1, 3, true)) << page
                                      << "Ann Kitchen" << 3 << true << false << true << "";
-    QTest::newRow("no videos, no more") << ScreenClient::json(200, channelPage(1, 0, false))
-                                        << page << "Ann Kitchen" << 0 << false << true << true
-                                        << "";
+    QTest::newRow("no videos, no more") << ScreenClient::json(200, channelPage(1, 0, false)) << page
+                                        << "Ann Kitchen" << 0 << false << true << true << "";
     QTest::newRow("own channel: no subscribe button")
         << ScreenClient::json(200, channelPage(1, 1, false, R"({"name":"Me","is_me":true})"))
         << page << "Me" << 1 << false << false << false << "";
@@ -104,12 +103,11 @@ void TstChannelScreen::firstPage_data()
     QTest::newRow("channel that does not exist")
         << ScreenClient::json(404, R"({"error":"This channel does not exist."})") << error << "ann"
         << 0 << false << true << false << "This channel does not exist.";
-    QTest::newRow("server error")
-        << ScreenClient::json(503, R"({"detail":"Busy"})") << error << "ann" << 0 << false << true
-        << false << "Busy";
-    QTest::newRow("cut connection") << HttpResponse{200, channelPage(1, 3, true), "application/json",
-                                                    {}, true}
-                                    << error << "ann" << 0 << false << true << false << kUnreachable;
+    QTest::newRow("server error") << ScreenClient::json(503, R"({"detail":"Busy"})") << error
+                                  << "ann" << 0 << false << true << false << "Busy";
+    QTest::newRow("cut connection")
+        << HttpResponse{200, channelPage(1, 3, true), "application/json", {}, true} << error
+        << "ann" << 0 << false << true << false << kUnreachable;
     QTest::newRow("a page with odd members")
         << ScreenClient::json(200, R"({"channel":{"name":"A"},"items":[1,"x"],"has_more":true})")
         << error << "ann" << 0 << false << true << false << kUnreachable;
@@ -181,9 +179,9 @@ void TstChannelScreen::ownerInThePath_data()
     QTest::newRow("plain") << "ann" << QByteArray("ann");
     QTest::newRow("space") << "ann lee" << QByteArray("ann%20lee");
     QTest::newRow("slash stays in the segment") << "a/b" << QByteArray("a%2Fb");
-    QTest::newRow("non-Latin letters")
-        << QString::fromUtf8("सीता राम") << QByteArray("%E0%A4%B8%E0%A5%80%E0%A4%A4%E0%A4%BE%20"
-                                                      "%E0%A4%B0%E0%A4%BE%E0%A4%AE");
+    QTest::newRow("non-Latin letters") << QString::fromUtf8("सीता राम")
+                                       << QByteArray("%E0%A4%B8%E0%A5%80%E0%A4%A4%E0%A4%BE%20"
+                                                     "%E0%A4%B0%E0%A4%BE%E0%A4%AE");
     QTest::newRow("query and fragment marks") << "a?b#c" << QByteArray("a%3Fb%23c");
 }
 
@@ -216,18 +214,16 @@ void TstChannelScreen::subscribe_data()
         << ScreenClient::json(200, R"({"subscribed":true,"count":1234})") << true
         << "@ann · 1.2K subscribers"
         << "-" << true;
-    QTest::newRow("unsubscribed")
-        << ScreenClient::json(200, R"({"subscribed":false,"count":9})") << false
-        << "@ann · 9 subscribers"
-        << "-" << true;
+    QTest::newRow("unsubscribed") << ScreenClient::json(200, R"({"subscribed":false,"count":9})")
+                                  << false << "@ann · 9 subscribers"
+                                  << "-" << true;
     QTest::newRow("refused: the server's words")
         << ScreenClient::json(400, R"({"error":"You cannot subscribe to your own channel."})")
         << false << "@ann · 10 subscribers"
         << "You cannot subscribe to your own channel." << true;
-    QTest::newRow("sign-in ended")
-        << ScreenClient::json(401, R"({"error":"Please sign in."})") << false
-        << "@ann · 10 subscribers"
-        << "Please sign in." << false;
+    QTest::newRow("sign-in ended") << ScreenClient::json(401, R"({"error":"Please sign in."})")
+                                   << false << "@ann · 10 subscribers"
+                                   << "Please sign in." << false;
     QTest::newRow("no connection: nothing changes, nothing said")
         << HttpResponse{200, R"({"subscribed":true,"count":99})", "application/json", {}, true}
         << false << "@ann · 10 subscribers"

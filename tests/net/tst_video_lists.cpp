@@ -55,14 +55,14 @@ private:
     {
         std::unique_ptr<CardListScreen> screen;
         if (kind == Screen::Library) {
-            auto list = std::make_unique<VideoListScreen>(m->service.get(), m->session.get(),
-                                                          nullptr);
+            auto list =
+                std::make_unique<VideoListScreen>(m->service.get(), m->session.get(), nullptr);
             list->setLibraryTab(QStringLiteral("watchlater"));
             list->setRemovable(true);
             screen = std::move(list);
         } else {
-            screen = std::make_unique<NotificationsScreen>(m->service.get(), m->session.get(),
-                                                           nullptr);
+            screen =
+                std::make_unique<NotificationsScreen>(m->service.get(), m->session.get(), nullptr);
         }
         screen->componentComplete();
         return screen;
@@ -186,8 +186,8 @@ void TstVideoLists::remove_data()
         << ScreenClient::json(200, R"({"added":true})") << 3 << "-" << true;
     QTest::newRow("server error") << ScreenClient::json(500, R"({"error":"Busy"})") << 3
                                   << kUnreachable << true;
-    QTest::newRow("sign-in ended") << ScreenClient::json(401, R"({"error":"Sign in"})") << 3
-                                   << kUnreachable << false;
+    QTest::newRow("sign-in ended")
+        << ScreenClient::json(401, R"({"error":"Sign in"})") << 3 << kUnreachable << false;
     QTest::newRow("cut connection")
         << HttpResponse{200, R"({"added":false})", "application/json", {}, true} << 3
         << kUnreachable << true;

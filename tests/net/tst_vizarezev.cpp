@@ -61,7 +61,8 @@ private Q_SLOTS:
 private:
     std::unique_ptr<VizarezevScreen> opened()
     {
-        auto screen = std::make_unique<VizarezevScreen>(m->service.get(), m->session.get(), nullptr);
+        auto screen =
+            std::make_unique<VizarezevScreen>(m->service.get(), m->session.get(), nullptr);
         screen->componentComplete();
         return screen;
     }
@@ -94,7 +95,8 @@ void TstVizarezev::readsTheAnswer_data()
     QTest::addColumn<QStringList>("topics");
     QTest::addColumn<int>("other");
     QTest::addColumn<QStringList>("ideas");
-    QTest::newRow("full") << kAnswer << "family" << "3 videos · 5 people in the family" << false
+    QTest::newRow("full") << kAnswer << "family"
+                          << "3 videos · 5 people in the family" << false
                           << QStringList{"📖|Stories|vizarezev, stories|Family|2",
                                          "🍲|Recipes|vizarezev, recipes|Family|0"}
                           << 1
@@ -104,25 +106,28 @@ void TstVizarezev::readsTheAnswer_data()
     QTest::newRow("defaults")
         << QByteArray(R"({"groups":[{"icon":"🎲","label":"Games","tags":"g","category":"Family"}],
                           "ideas":["Play"]})")
-        << "unlisted" << "0 videos · 2 people in the family" << true
-        << QStringList{"🎲|Games|g|Family|0"} << 0 << QStringList{"Play"};
+        << "unlisted"
+        << "0 videos · 2 people in the family" << true << QStringList{"🎲|Games|g|Family|0"} << 0
+        << QStringList{"Play"};
     QTest::newRow("empty object") << QByteArray("{}") << "unlisted"
                                   << "0 videos · 2 people in the family" << true << QStringList{}
                                   << 0 << QStringList{};
     QTest::newRow("nulls") << QByteArray(R"({"visibility":null,"groups":null,"other":null,
                                             "total":null,"family_size":null,"ideas":null})")
-                           << "unlisted" << "0 videos · 2 people in the family" << true
-                           << QStringList{} << 0 << QStringList{};
+                           << "unlisted"
+                           << "0 videos · 2 people in the family" << true << QStringList{} << 0
+                           << QStringList{};
     QTest::newRow("odd members are passed over")
         << QByteArray(R"({"groups":[5,"x",{"label":"Games","items":[1,{"id":4},"y"]}],
                           "other":[null,{"id":7}],"total":"2","family_size":3,
                           "ideas":["One",4,{"a":1}]})")
-        << "unlisted" << "2 videos · 3 people in the family" << false
-        << QStringList{"|Games|||1"} << 1 << QStringList{"One"};
+        << "unlisted"
+        << "2 videos · 3 people in the family" << false << QStringList{"|Games|||1"} << 1
+        << QStringList{"One"};
     QTest::newRow("lists of the wrong kind")
         << QByteArray(R"({"groups":{"icon":"x"},"other":"none","ideas":"Sing","total":true})")
-        << "unlisted" << "0 videos · 2 people in the family" << true << QStringList{} << 0
-        << QStringList{};
+        << "unlisted"
+        << "0 videos · 2 people in the family" << true << QStringList{} << 0 << QStringList{};
 }
 
 void TstVizarezev::readsTheAnswer()
@@ -155,12 +160,12 @@ void TstVizarezev::failures_data()
     QTest::addColumn<bool>("signedIn");
     QTest::newRow("server error") << ScreenClient::json(500, R"({"error":"Busy"})") << "Busy"
                                   << true;
-    QTest::newRow("sign-in ended") << ScreenClient::json(401, R"({"error":"Sign in"})")
-                                   << "Sign in" << false;
+    QTest::newRow("sign-in ended")
+        << ScreenClient::json(401, R"({"error":"Sign in"})") << "Sign in" << false;
     QTest::newRow("cut connection") << HttpResponse{200, kAnswer, "application/json", {}, true}
                                     << QString::fromLatin1(kUnreachableMessage) << true;
-    QTest::newRow("not an object") << ScreenClient::json(200, "[1,2]")
-                                   << QString::fromLatin1(kUnreachableMessage) << true;
+    QTest::newRow("not an object")
+        << ScreenClient::json(200, "[1,2]") << QString::fromLatin1(kUnreachableMessage) << true;
 }
 
 void TstVizarezev::failures()

@@ -30,8 +30,8 @@ struct ScreenClient
 
     void signIn(const char *user)
     {
-        await(session->_accept(videos::Json{{"token", std::string("tok-") + user},
-                                            {"user", {{"username", user}}}}));
+        await(session->_accept(
+            videos::Json{{"token", std::string("tok-") + user}, {"user", {{"username", user}}}}));
     }
 
     // The requests whose path ends with `suffix`.
