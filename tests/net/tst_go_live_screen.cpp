@@ -140,28 +140,35 @@ void TstGoLiveScreen::liveInfo_data()
     QTest::addColumn<QString>("category");
     QTest::addColumn<QStringList>("visibilities");
     QTest::addColumn<QString>("visibility");
+    QTest::addColumn<QString>("firstLabel");
     QTest::newRow("media server")
         << answer(200, R"({"has_livekit": true, "categories": ["Music", "Other"],
-                           "visibilities": ["public", "members"]})")
+                           "visibilities": ["members", "public"]})")
         << GoLiveScreen::Mode::MediaServer << QStringList{"Music", "Other"} << "Other"
-        << QStringList{"public", "members"} << "public";
+        << QStringList{"members", "public"} << "public"
+        << "Members only — logged-in users";
     QTest::newRow("peer to peer") << answer(200, R"({"has_livekit": false})")
                                   << GoLiveScreen::Mode::PeerToPeer << QStringList{"Other"}
-                                  << "Other" << kDefaultVisibilities << "public";
+                                  << "Other" << kDefaultVisibilities << "public"
+                                  << "Public — anyone can watch";
     QTest::newRow("empty lists keep the defaults")
         << answer(200, R"({"has_livekit": "yes", "categories": [], "visibilities": []})")
         << GoLiveScreen::Mode::PeerToPeer << QStringList{"Other"} << "Other" << kDefaultVisibilities
-        << "public";
+        << "public"
+        << "Public — anyone can watch";
     QTest::newRow("no Other: the last category")
         << answer(200, R"({"categories": ["Music", "Travel"], "visibilities": ["draft"]})")
         << GoLiveScreen::Mode::PeerToPeer << QStringList{"Music", "Travel"} << "Travel"
-        << QStringList{"draft"} << "draft";
+        << QStringList{"draft"} << "draft"
+        << "draft"; // shown as its own translation
     QTest::newRow("info fails: no mode, the defaults")
         << answer(500, R"({"error": "down"})") << GoLiveScreen::Mode::Unknown
-        << QStringList{"Other"} << "Other" << kDefaultVisibilities << "public";
+        << QStringList{"Other"} << "Other" << kDefaultVisibilities << "public"
+        << "Public — anyone can watch";
     QTest::newRow("info answers garbage")
         << answer(200, "not json") << GoLiveScreen::Mode::Unknown << QStringList{"Other"} << "Other"
-        << kDefaultVisibilities << "public";
+        << kDefaultVisibilities << "public"
+        << "Public — anyone can watch";
 }
 
 void TstGoLiveScreen::liveInfo()
@@ -172,6 +179,7 @@ void TstGoLiveScreen::liveInfo()
     QFETCH(QString, category);
     QFETCH(QStringList, visibilities);
     QFETCH(QString, visibility);
+    QFETCH(QString, firstLabel);
     m_info = info;
     const auto screen = screenWithInfo(m_service.get());
     QCOMPARE(m_server.requests.first().target, QByteArray("/api/v1/videos/live/info"));
@@ -180,6 +188,7 @@ void TstGoLiveScreen::liveInfo()
     QCOMPARE(screen->category(), category);
     QCOMPARE(values(screen->visibilityChoices(), "value"), visibilities);
     QCOMPARE(screen->visibility(), visibility);
+    QCOMPARE(values(screen->visibilityChoices(), "label").first(), firstLabel);
 }
 
 void TstGoLiveScreen::blankTitleSendsNothing_data()
