@@ -25,6 +25,7 @@ private Q_SLOTS:
     void playsSeeksAndReports_data();
     void playsSeeksAndReports();
     void missingFileFallsBack();
+    void framesAfterTheViewIsGone();
 
 private:
     qint64 resumeOf(qint64 id);
@@ -147,6 +148,28 @@ void TstPlayerPlayback::missingFileFallsBack()
     player.setSource(QUrl(m_server.baseUrl() + QStringLiteral("/media/no-such-file.mp4")));
     player.start();
     QTRY_COMPARE_WITH_TIMEOUT(player.status(), FilePlayer::Status::Failed, testing::kWaitMs);
+}
+
+// The view goes while frames keep coming: they are dropped, and a new view gets the last
+// one at once.
+void TstPlayerPlayback::framesAfterTheViewIsGone()
+{
+    FilePlayer player;
+    auto sink = std::make_unique<VideoSink>();
+    QSignalSpy frames(sink.get(), &VideoSink::frameChanged);
+    player.setVideoSink(sink.get());
+    player.setSource(QUrl(m_server.baseUrl() + QStringLiteral("/media/demo-ball.mp4")));
+    player.start();
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 3, testing::kWaitMs);
+    sink.reset();
+    const qint64 goneAt = player.position();
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > goneAt + 1000, testing::kWaitMs);
+    QCOMPARE(player.status(), FilePlayer::Status::Ready);
+
+    VideoSink next;
+    player.setVideoSink(&next);
+    QVERIFY(next.frame().isValid());
+    QCOMPARE(next.frame().size(), QSize(640, 360));
 }
 
 QTEST_MAIN(TstPlayerPlayback)

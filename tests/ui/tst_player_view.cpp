@@ -51,6 +51,9 @@ private:
     QQuickItem *find(const QString &objectName) const;
     QQuickItem *stage() const { return find(QStringLiteral("playerStage")); }
     void shoot(const QString &name);
+    // The video item draws a picture: the top left quarter of it, where no control lies, is
+    // not one flat colour (the demo media print their clock there).
+    bool pictureShown() const;
 
     testing::DevServerProcess m_server;
     QQmlEngine *m_engine = nullptr;
@@ -147,6 +150,26 @@ void TstPlayerView::shoot(const QString &name)
                        QStringLiteral("/player-%1.png").arg(name)));
 }
 
+bool TstPlayerView::pictureShown() const
+{
+    auto *video = find(QStringLiteral("playerVideo"));
+    if (!video || !video->isVisible()) {
+        return false;
+    }
+    const QRectF painted = video->property("paintedRect").toRectF();
+    const QRectF quarter(painted.topLeft(), painted.size() / 2);
+    const QRect area = video->mapRectToScene(quarter).toRect();
+    const QImage image = m_window->grabWindow().copy(area);
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            if (image.pixel(x, y) != image.pixel(0, 0)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void TstPlayerView::cleanup()
 {
     delete m_view;
@@ -174,6 +197,7 @@ void TstPlayerView::controlsAndKeys()
     }
     QVERIFY(!paused.contains(QString())); // every button has a name
     shoot(QStringLiteral("paused"));
+    QVERIFY(pictureShown()); // the last frame stays while paused
 
     QTest::keyClick(m_window.get(), Qt::Key_M);
     QTRY_VERIFY_WITH_TIMEOUT(player->muted(), testing::kWaitMs);
@@ -184,6 +208,7 @@ void TstPlayerView::controlsAndKeys()
     const qint64 before = player->position();
     QTest::keyClick(m_window.get(), Qt::Key_L);
     QTRY_VERIFY_WITH_TIMEOUT(player->position() >= before + 9000, testing::kWaitMs);
+    QVERIFY(pictureShown()); // and after a seek while paused
     QTest::keyClick(m_window.get(), Qt::Key_Left);
     QTRY_VERIFY_WITH_TIMEOUT(player->position() <= before + 6000, testing::kWaitMs);
     QTest::keyClick(m_window.get(), Qt::Key_K);
