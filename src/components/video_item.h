@@ -15,7 +15,7 @@ class VideoItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(VideoSink *videoSink READ videoSink CONSTANT)
+    Q_PROPERTY(videos::VideoSink *videoSink READ videoSink CONSTANT)
     Q_PROPERTY(bool mirror READ mirror WRITE setMirror NOTIFY mirrorChanged)
     Q_PROPERTY(QRectF paintedRect READ paintedRect NOTIFY paintedRectChanged)
 public:
