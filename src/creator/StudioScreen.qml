@@ -184,17 +184,18 @@ Page {
                 Repeater {
                     model: studio.videos
                     ItemDelegate {
+                        id: videoRow
                         required property var modelData
                         required property int index
                         objectName: "studioVideoRow"
                         Layout.fillWidth: true
-                        Accessible.name: modelData.title
-                        onClicked: studio.openVideo(index)
+                        Accessible.name: videoRow.modelData.title
+                        onClicked: studio.openVideo(videoRow.index)
                         contentItem: ColumnLayout {
                             spacing: 2
                             Label {
                                 Layout.fillWidth: true
-                                text: modelData.title
+                                text: videoRow.modelData.title
                                 color: Theme.text
                                 font.weight: Font.Bold
                                 elide: Text.ElideRight
@@ -202,7 +203,7 @@ Page {
                             }
                             Label {
                                 Layout.fillWidth: true
-                                text: modelData.line
+                                text: videoRow.modelData.line
                                 color: Theme.muted
                                 font.pixelSize: 12
                                 elide: Text.ElideRight
@@ -224,12 +225,13 @@ Page {
                 Repeater {
                     model: studio.recentComments
                     ColumnLayout {
+                        id: commentRow
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 2
                         Label {
                             Layout.fillWidth: true
-                            text: modelData.line
+                            text: commentRow.modelData.line
                             color: Theme.text
                             wrapMode: Text.Wrap
                             elide: Text.ElideRight
@@ -237,7 +239,7 @@ Page {
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: modelData.title
+                            text: commentRow.modelData.title
                             color: Theme.muted
                             font.pixelSize: 12
                             elide: Text.ElideRight
