@@ -7,3 +7,5 @@ videos_test(tst_shell_live ui/tst_shell_live.cpp devserver_support Qt6::Quick Qt
 set_tests_properties(tst_shell_live PROPERTIES RESOURCE_LOCK devserver_media)
 videos_test(tst_keyboard_walk ui/tst_keyboard_walk.cpp devserver_support Qt6::Quick Qt6::QuickControls2)
 set_tests_properties(tst_keyboard_walk PROPERTIES RESOURCE_LOCK devserver_media)
+videos_test(tst_browse_pages ui/tst_browse_pages.cpp devserver_support Qt6::Quick Qt6::QuickControls2)
+set_tests_properties(tst_browse_pages PROPERTIES RESOURCE_LOCK devserver_media)

@@ -159,6 +159,7 @@ Page {
                         objectName: "recordButton"
                         outlined: true
                         text: (modelData.icon + " " + qsTranslate("vizarezev", modelData.label)).trim()
+                        Accessible.name: text
                         onClicked: controller.record(index)
                         onActiveFocusChanged: if (activeFocus) page.reveal(topicButton)
                     }
@@ -172,6 +173,7 @@ Page {
                 Layout.fillWidth: true
                 checkable: true
                 padding: 10
+                Accessible.name: qsTr("Ideas for what to record")
                 onActiveFocusChanged: if (activeFocus) page.reveal(ideasToggle)
                 contentItem: RowLayout {
                     spacing: 12

@@ -203,6 +203,7 @@ Page {
                     enabled: !controller.subscribing
                     outlined: controller.subscribed
                     text: controller.subscribed ? qsTr("Subscribed") : qsTr("Subscribe")
+                    Accessible.name: text
                     onClicked: controller.toggleSubscription()
                 }
                 Label {
@@ -251,6 +252,7 @@ Page {
                     visible: controller.hasMore && !controller.loading
                     outlined: true
                     text: qsTr("Load more")
+                    Accessible.name: text
                     onClicked: controller.loadMore()
                 }
             }
