@@ -9,6 +9,7 @@ list(APPEND VIDEOS_QML_FILES
     screens/SearchScreen.qml
     screens/PendingScreen.qml
     screens/ChannelScreen.qml
+    screens/ChannelHeader.qml
     screens/VideoListScreen.qml
     screens/NotificationsScreen.qml
 )
