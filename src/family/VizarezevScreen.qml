@@ -126,6 +126,7 @@ Page {
                         objectName: "summaryLine"
                         Layout.fillWidth: true
                         text: controller.summaryLine
+                        textFormat: Text.PlainText
                         color: Theme.muted
                         wrapMode: Text.Wrap
                     }
@@ -204,6 +205,7 @@ Page {
                         objectName: "idea"
                         Layout.fillWidth: true
                         text: qsTranslate("vizarezev", ideaRow.modelData)
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                     }
                 }
@@ -230,6 +232,7 @@ Page {
                         Layout.fillWidth: true
                         Layout.topMargin: 8
                         text: (topic.modelData.icon + " " + qsTranslate("vizarezev", topic.modelData.label)).trim()
+                        textFormat: Text.PlainText
                         font.pixelSize: 16
                         font.bold: true
                         wrapMode: Text.Wrap

@@ -117,6 +117,7 @@ Item {
             Layout.rightMargin: 16
             horizontalAlignment: Text.AlignHCenter
             text: header.screen.channel ? header.screen.channel.name : ""
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 24
             font.weight: Font.ExtraBold
@@ -131,6 +132,7 @@ Item {
             Layout.rightMargin: 16
             horizontalAlignment: Text.AlignHCenter
             text: header.screen.handleLine
+            textFormat: Text.PlainText
             color: Theme.secondary
             font.pixelSize: 14
             elide: Text.ElideRight
@@ -157,6 +159,7 @@ Item {
             visible: text !== ""
             horizontalAlignment: Text.AlignHCenter
             text: header.screen.channel ? header.screen.channel.about : ""
+            textFormat: Text.PlainText
             color: Theme.muted
             font.pixelSize: 14
             wrapMode: Text.Wrap

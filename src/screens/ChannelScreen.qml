@@ -34,6 +34,7 @@ Page {
                 objectName: "channelTitle"
                 Layout.fillWidth: true
                 text: controller.title
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 19
                 elide: Text.ElideRight

@@ -177,6 +177,7 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         text: row.channel + " " + qsTr("uploaded")
+                        textFormat: Text.PlainText
                         color: Theme.secondary
                         font.pixelSize: 12
                         elide: Text.ElideRight
@@ -184,6 +185,7 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         text: row.title
+                        textFormat: Text.PlainText
                         color: Theme.text
                         font.pixelSize: 14
                         font.weight: row.isNew ? Font.ExtraBold : Font.DemiBold

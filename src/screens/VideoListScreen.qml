@@ -32,6 +32,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: page.title
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.pixelSize: 19
                 elide: Text.ElideRight
