@@ -103,6 +103,10 @@ void TstChannelScreen::firstPage_data()
     QTest::newRow("channel that does not exist")
         << ScreenClient::json(404, R"({"error":"This channel does not exist."})") << error << "ann"
         << 0 << false << true << false << "This channel does not exist.";
+    // A dropped sign-in ends the session; the page still says why.
+    QTest::newRow("sign-in ended")
+        << ScreenClient::json(401, R"({"error":"Please sign in."})") << error << "ann" << 0 << false
+        << true << false << "Please sign in.";
     QTest::newRow("server error") << ScreenClient::json(503, R"({"detail":"Busy"})") << error
                                   << "ann" << 0 << false << true << false << "Busy";
     QTest::newRow("cut connection")
@@ -130,6 +134,7 @@ void TstChannelScreen::firstPage()
     QFETCH(bool, showsSubscribe);
     QFETCH(QString, error);
     m->server.respondWith(answer);
+    m->signIn("bob");
     const auto screen = opened(QStringLiteral("ann"));
     QCOMPARE(screen->view(), ChannelScreen::View::Spinner);
     QVERIFY(settle(*screen));
@@ -140,6 +145,7 @@ void TstChannelScreen::firstPage()
     QCOMPARE(screen->showsEmpty(), showsEmpty);
     QCOMPARE(screen->showsSubscribe(), showsSubscribe);
     QCOMPARE(screen->error(), error);
+    QCOMPARE(m->session->signedIn(), answer.status != 401);
     QCOMPARE(m->server.requests.size(), 1);
     QCOMPARE(ScreenClient::queryValue(m->server.requests[0], "page"), QStringLiteral("0"));
     QCOMPARE(ScreenClient::queryValue(m->server.requests[0], "src"), QStringLiteral("card-src"));
