@@ -7,7 +7,6 @@ list(APPEND VIDEOS_QML_FILES
     components/Chip.qml
     screens/FeedScreen.qml
     screens/SearchScreen.qml
-    screens/PendingScreen.qml
     screens/ChannelScreen.qml
     screens/ChannelHeader.qml
     screens/VideoListScreen.qml
