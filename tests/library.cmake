@@ -1,3 +1,4 @@
-# Tests of the playlist sheet and dialog: the controller against a loopback server, and
-# both views on the real root.
+# Tests of the library, playlists and the playlist sheet and dialog: the controllers against
+# a loopback server, and the views on the real root.
 videos_test(tst_save_to_playlist net/tst_save_to_playlist.cpp Qt6::Quick)
+videos_test(tst_playlist_screen net/tst_playlist_screen.cpp Qt6::Quick)

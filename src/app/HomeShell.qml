@@ -273,15 +273,7 @@ FocusScope {
                     FeedScreen { tab: "trending"; endMargin: shell.floatingReserve }
                     FeedScreen { tab: "shorts"; endMargin: shell.floatingReserve }
                     FeedScreen { tab: "subscriptions"; endMargin: shell.floatingReserve }
-                    Item {
-                        objectName: "libraryTab"
-                        // The library screen joins here.
-                        Label {
-                            anchors.centerIn: parent
-                            text: qsTr("You")
-                            color: Theme.muted
-                        }
-                    }
+                    LibraryScreen { objectName: "libraryTab"; endMargin: shell.floatingReserve }
                 }
 
                 Column {

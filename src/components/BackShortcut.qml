@@ -7,6 +7,8 @@ Shortcut {
     id: shortcut
     required property Item screenItem
     required property int requestId
+    // What the screen hands back when it is left this way (none by default).
+    property var result
 
     // Named one by one: the platform's Back binding may repeat one of them, and a key
     // bound twice is reported only as ambiguous.
@@ -15,5 +17,5 @@ Shortcut {
     enabled: shortcut.screenItem.StackView.status === StackView.Active
              || shortcut.screenItem.StackView.status === StackView.Activating
     onActivatedAmbiguously: activated()
-    onActivated: Navigator.close(shortcut.requestId)
+    onActivated: Navigator.close(shortcut.requestId, shortcut.result)
 }

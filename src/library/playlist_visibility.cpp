@@ -53,4 +53,11 @@ QString visibilityShortLabel(const QString &value)
     return t(entry ? QString::fromUtf8(entry->label).section(QStringLiteral(" — "), 0, 0) : value);
 }
 
+QString playlistSizeLine(qint64 count, const QString &visibility)
+{
+    const QString unit = count == 1 ? t(QStringLiteral("video")) : t(QStringLiteral("videos"));
+    return QString::number(count) + QLatin1Char(' ') + unit + QStringLiteral(" · ") +
+           visibilityShortLabel(visibility);
+}
+
 } // namespace videos

@@ -13,5 +13,7 @@ QStringList playlistVisibilities();
 QString visibilityLabel(const QString &value);
 // The label's part before " — " ("Private"), translated; unknown values as above.
 QString visibilityShortLabel(const QString &value);
+// A playlist's size and who sees it: "3 videos · Private", "1 video · Public".
+QString playlistSizeLine(qint64 count, const QString &visibility);
 
 } // namespace videos

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "api/models.h"
+#include "playlist_rows.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlParserStatus>
-#include <QSet>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <exception>
@@ -14,43 +13,6 @@
 namespace videos {
 
 class VideosService;
-
-// The sheet's rows: the user's playlists in the server's order, each marked busy while a
-// change of it is in flight.
-class PlaylistRows : public QAbstractListModel
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Rows come from the save-to-playlist controller.")
-public:
-    enum Role {
-        IdRole = Qt::UserRole + 1,
-        NameRole,
-        SubtitleRole,
-        LockedRole,
-        HasVideoRole,
-        BusyRole
-    };
-
-    explicit PlaylistRows(QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    // The same playlists in the same order update in place, so the list keeps its scroll.
-    void setPlaylists(const QList<Playlist> &playlists);
-    const Playlist *find(qint64 id) const;
-    bool isBusy(qint64 id) const { return m_busy.contains(id); }
-    void setBusy(qint64 id, bool busy);
-
-private:
-    int rowOf(qint64 id) const;
-    void refreshAll(const QList<int> &roles);
-
-    QList<Playlist> m_playlists;
-    QSet<qint64> m_busy;
-};
 
 // The save-to-playlist sheet of one video: lists the user's playlists, adds or removes the
 // video as a box is ticked, and creates playlists that already hold it. What is ticked is
