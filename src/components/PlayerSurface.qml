@@ -33,6 +33,9 @@ Rectangle {
 
     readonly property bool _dropped: player.status === FilePlayerController.Dropped
     readonly property bool _controlsVisible: player.controlsShown || !player.playing
+    // The clock and the bar follow the position only while they show: hidden items that
+    // change still cost the window a frame of its own, several a second.
+    readonly property real _shownPosition: controls.visible ? player.position : 0
 
     VideoItem {
         id: output
@@ -172,7 +175,7 @@ Rectangle {
             Text {
                 id: clock
                 anchors.verticalCenter: parent.verticalCenter
-                text: VFormat.clock(surface.player.position) + " / " + VFormat.clock(surface.player.duration)
+                text: VFormat.clock(surface._shownPosition) + " / " + VFormat.clock(surface.player.duration)
                 color: "white"
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
@@ -182,8 +185,8 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: bottomRow.width - clock.width - speed.width - mute.width - full.width - 4 * bottomRow.spacing
                 duration: surface.player.duration
-                position: surface.player.position
-                bufferedEnd: surface.player.bufferedEnd
+                position: surface._shownPosition
+                bufferedEnd: controls.visible ? surface.player.bufferedEnd : 0
                 onSeekRequested: position => {
                     surface.player.seek(position)
                     surface.controlUsed()
