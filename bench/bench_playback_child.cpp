@@ -13,7 +13,8 @@ using videos::VideoSink;
 
 int main(int argc, char **argv)
 {
-    // As in the app, GStreamer starts beside the window's own start, not after it.
+    // clipvane starts GStreamer with its window, so it is up before any video opens; here it
+    // starts with the process, beside the player's own start.
     videos::MediaFramework::instance().start();
     QGuiApplication app(argc, argv);
     FilePlayer player;
