@@ -10,8 +10,9 @@ set_tests_properties(tst_player_view PROPERTIES RESOURCE_LOCK devserver_media)
 # The video item on the GPU scene graph (the shaders, through Mesa on the test display) and
 # on the software one (the CPU conversion).
 videos_test(tst_video_item ui/tst_video_item.cpp Qt6::Quick PkgConfig::GST_CHECK)
-set_tests_properties(tst_video_item PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
+set_property(TEST tst_video_item APPEND PROPERTY ENVIRONMENT "QT_QUICK_BACKEND=software")
 add_test(NAME tst_video_item_shaders COMMAND tst_video_item)
-set_tests_properties(tst_video_item_shaders PROPERTIES
-    TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=xcb;VIDEOS_EXPECT_SHADERS=1")
+get_test_property(tst_video_item ENVIRONMENT video_item_environment)
+list(REMOVE_ITEM video_item_environment "QT_QPA_PLATFORM=offscreen" "QT_QUICK_BACKEND=software")
+set_tests_properties(tst_video_item_shaders PROPERTIES TIMEOUT 300
+    ENVIRONMENT "${video_item_environment};QT_QPA_PLATFORM=xcb;VIDEOS_EXPECT_SHADERS=1")
