@@ -2,3 +2,4 @@
 # a loopback server, and the views on the real root.
 videos_test(tst_save_to_playlist net/tst_save_to_playlist.cpp Qt6::Quick)
 videos_test(tst_playlist_screen net/tst_playlist_screen.cpp Qt6::Quick)
+videos_test(tst_library_screen net/tst_library_screen.cpp)
