@@ -215,14 +215,15 @@ void MultipartUpload::pump()
         }
         const qint64 wanted = std::min(kChunk, segment.size() - m_segmentOffset);
         if (wanted > 0) {
-            QByteArray chunk(wanted, Qt::Uninitialized);
-            const qint64 got = segment.device->read(chunk.data(), wanted);
+            if (m_chunk.size() < kChunk) {
+                m_chunk.resize(kChunk); // one buffer for the whole upload
+            }
+            const qint64 got = segment.device->read(m_chunk.data(), wanted);
             if (got <= 0) {
                 finish(QNetworkReply::UnknownNetworkError, segment.device->errorString());
                 return;
             }
-            chunk.truncate(got);
-            m_socket->write(chunk);
+            m_socket->write(m_chunk.constData(), got);
             m_queued += got;
             m_segmentOffset += got;
         }

@@ -76,6 +76,7 @@ private:
     qint64 m_segmentOffset = 0;
     qint64 m_queued = 0;
     bool m_bodyDone = false;
+    QByteArray m_chunk;
     QByteArray m_in;
 
     bool m_done = false;

@@ -343,10 +343,11 @@ void TstUploadScreen::sendsTheForm()
     screen->submit();
     QVERIFY(screen->busy());
     QTRY_VERIFY_WITH_TIMEOUT(!screen->busy(), testing::kWaitMs);
-    const auto uploads = std::count_if(m_loopback.requests.cbegin(), m_loopback.requests.cend(),
-                                       [](const HttpRequest &r) { return r.method == "POST"; });
-    QCOMPARE(uploads, 1);
-    const HttpRequest &sent = m_loopback.requests.last();
+    // The meta request may come in before or after it.
+    const auto isPost = [](const HttpRequest &r) { return r.method == "POST"; };
+    QCOMPARE(std::count_if(m_loopback.requests.cbegin(), m_loopback.requests.cend(), isPost), 1);
+    const HttpRequest &sent =
+        *std::find_if(m_loopback.requests.cbegin(), m_loopback.requests.cend(), isPost);
     QCOMPARE(sent.rawPath, QByteArray("/api/v1/videos/upload"));
     QCOMPARE(partsOf(sent), parts);
     QCOMPARE(screen->error(), QString());
