@@ -131,6 +131,19 @@ void VideoCardModel::removeCard(const VideoCard &card)
     Q_EMIT countChanged();
 }
 
+void VideoCardModel::replace(const QList<VideoCard> &cards)
+{
+    if (cards.size() != m_cards.size()) {
+        clear();
+        append(cards);
+        return;
+    }
+    m_cards = cards;
+    if (!m_cards.isEmpty()) {
+        Q_EMIT dataChanged(index(0), index(int(m_cards.size()) - 1));
+    }
+}
+
 QVariant VideoCardModel::cardAt(int row) const
 {
     return row >= 0 && row < m_cards.size() ? QVariant::fromValue(m_cards.at(row)) : QVariant();

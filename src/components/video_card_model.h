@@ -44,6 +44,9 @@ public:
     const QList<VideoCard> &cards() const { return m_cards; }
     void clear();
     void append(const QList<VideoCard> &cards);
+    // Puts `cards` in place of the list; as many cards as before update their rows in place,
+    // so a view keeps its delegates and scroll.
+    void replace(const QList<VideoCard> &cards);
     // Takes out the first card with this id and source, if listed.
     void removeCard(const VideoCard &card);
     Q_INVOKABLE QVariant cardAt(int row) const;

@@ -4,8 +4,7 @@ namespace videos {
 
 void LibraryStrip::show(const QList<VideoCard> &list)
 {
-    m_cards.clear();
-    m_cards.append(list.mid(0, kMost));
+    m_cards.replace(list.mid(0, kMost));
     if (!m_loaded) {
         m_loaded = true;
         Q_EMIT loadedChanged();

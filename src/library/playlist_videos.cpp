@@ -13,10 +13,4 @@ QVariant PlaylistVideos::data(const QModelIndex &index, int role) const
     return card.channel + QStringLiteral(" · ") + vformat::viewsLabel(card.views);
 }
 
-void PlaylistVideos::replace(const QList<VideoCard> &cards)
-{
-    clear();
-    append(cards);
-}
-
 } // namespace videos

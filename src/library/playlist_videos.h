@@ -14,8 +14,6 @@ class PlaylistVideos : public VideoCardModel
 public:
     using VideoCardModel::VideoCardModel;
     QVariant data(const QModelIndex &index, int role) const override;
-    // Replaces the list with `cards`, in their order.
-    void replace(const QList<VideoCard> &cards);
 };
 
 } // namespace videos

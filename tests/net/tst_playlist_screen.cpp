@@ -464,6 +464,7 @@ void TstPlaylistScreen::pageOnTheRoot()
                                      QStringLiteral("Video 2"),
                              testing::kWaitMs);
 
+    QTRY_VERIFY_WITH_TIMEOUT(!menuEntry("menu_down"), testing::kWaitMs); // the menu has gone
     QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), testing::kWaitMs);
     QCOMPARE(*result, QVariant(true)); // something changed

@@ -219,12 +219,15 @@ private:
         testing::await(Session::instance()._accept(Json{{"user", {{"username", "tester"}}}}));
     }
     // List rows have no object parent, so items are looked up along the visual tree.
-    // The requests about playlists; the root asks for other things meanwhile.
+    // The requests of the sheet; the root asks for other things meanwhile.
     QList<HttpRequest> asked() const
     {
         QList<HttpRequest> requests = m_server.requests;
-        requests.removeIf(
-            [](const HttpRequest &r) { return !r.rawPath.startsWith("/api/v1/videos/playlist"); });
+        // The library behind the sheet lists playlists too, without a video.
+        requests.removeIf([](const HttpRequest &r) {
+            return !r.rawPath.startsWith("/api/v1/videos/playlist") ||
+                   (r.method == "GET" && r.query.isEmpty());
+        });
         return requests;
     }
     QQuickItem *item(const QString &objectName) const
