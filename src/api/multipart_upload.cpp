@@ -9,8 +9,9 @@ namespace videos {
 
 namespace {
 
-// Large reads keep the system calls few; the high-water mark keeps memory flat.
-constexpr qint64 kChunk = 256 * 1024;
+// Reads of 64 KB keep the system calls few and the socket's buffer chunks small (large ones
+// are mapped and unmapped one by one); the high-water mark keeps memory flat.
+constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kHighWater = 1024 * 1024;
 
 // Form-data part headers quote names; a quote or line break in a name must not end the
