@@ -139,6 +139,7 @@ FocusScope {
                         readonly property bool labelled: screen.width >= 480
                         outlined: true
                         iconName: "open_in_new"
+                        horizontalPadding: labelled ? 18 : 10
                         text: labelled ? qsTr("View channel") : ""
                         Accessible.name: qsTr("View channel")
                         ToolTip.visible: !labelled && hovered

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -95,10 +96,61 @@ Page {
         }
     }
 
+    // Who sees the list and its size, Play, and the empty text; the videos below.
+    Column {
+        id: top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 12
+        visible: controller.loaded
+        spacing: 12
+        HudPanel {
+            objectName: "playlistHeader"
+            width: parent.width
+            padding: 14
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Icon {
+                    objectName: "visibilityIcon"
+                    name: controller.locked ? "lock" : "public"
+                    size: 22
+                    color: Theme.accent
+                }
+                Label {
+                    objectName: "playlistSize"
+                    Layout.fillWidth: true
+                    text: controller.sizeLine
+                    font.pixelSize: 15
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+                Button {
+                    objectName: "playButton"
+                    visible: controller.count > 0
+                    iconName: "play_arrow"
+                    text: qsTr("Play")
+                    onClicked: page.openAt(0)
+                }
+            }
+        }
+        EmptyState {
+            objectName: "playlistEmpty"
+            width: parent.width
+            visible: controller.count === 0
+            iconName: "playlist_play"
+            message: qsTr("This playlist is empty. Open a video and tap Save.")
+        }
+    }
+
     ListView {
         id: list
         objectName: "playlistVideos"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: top.bottom
         anchors.margins: 12
         visible: controller.loaded
         focus: true
@@ -113,48 +165,6 @@ Page {
         Keys.onEnterPressed: page.openAt(currentIndex)
         Keys.onMenuPressed: if (currentItem) currentItem.openMenu()
         ScrollBar.vertical: ScrollBar {}
-
-        header: Column {
-            width: list.width
-            bottomPadding: 12
-            HudPanel {
-                objectName: "playlistHeader"
-                width: parent.width
-                padding: 14
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 12
-                    Icon {
-                        objectName: "visibilityIcon"
-                        name: controller.locked ? "lock" : "public"
-                        size: 22
-                        color: Theme.accent
-                    }
-                    Label {
-                        objectName: "playlistSize"
-                        Layout.fillWidth: true
-                        text: controller.sizeLine
-                        font.pixelSize: 15
-                        font.bold: true
-                        elide: Text.ElideRight
-                    }
-                    Button {
-                        objectName: "playButton"
-                        visible: controller.count > 0
-                        iconName: "play_arrow"
-                        text: qsTr("Play")
-                        onClicked: page.openAt(0)
-                    }
-                }
-            }
-            EmptyState {
-                objectName: "playlistEmpty"
-                width: parent.width
-                visible: controller.count === 0
-                iconName: "playlist_play"
-                message: qsTr("This playlist is empty. Open a video and tap Save.")
-            }
-        }
 
         delegate: ItemDelegate {
             id: row
