@@ -1,6 +1,7 @@
 #include "navigator.h"
 
-#include <QCoroSignal>
+#include "utils/signal_wait.h"
+
 #include <QJSEngine>
 
 namespace videos {
@@ -42,12 +43,12 @@ int Navigator::pushSheet(const QString &sheet, const QVariantMap &properties)
 
 QCoro::Task<QVariant> Navigator::closing(int requestId)
 {
-    for (;;) {
-        const auto [closedId, result] = co_await qCoro(this, &Navigator::closed);
-        if (closedId == requestId) {
-            co_return result;
-        }
-    }
+    auto closedNow =
+        waitForSignal(this, &Navigator::closed, [requestId](int closedId, const QVariant &) {
+            return closedId == requestId;
+        });
+    const auto closed = co_await std::move(closedNow);
+    co_return closed ? std::get<1>(*closed) : QVariant();
 }
 
 QCoro::Task<QVariant> Navigator::open(QString screen, QVariantMap properties)
@@ -73,10 +74,10 @@ void Navigator::openVideo(const QVariant &card)
     push(QStringLiteral("watch/WatchScreen.qml"), {{QStringLiteral("card"), card}});
 }
 
-void Navigator::openChannel(const QString &owner, const QString &src)
+int Navigator::openChannel(const QString &owner, const QString &src)
 {
-    push(QStringLiteral("screens/ChannelScreen.qml"),
-         {{QStringLiteral("owner"), owner}, {QStringLiteral("src"), src}});
+    return push(QStringLiteral("screens/ChannelScreen.qml"),
+                {{QStringLiteral("owner"), owner}, {QStringLiteral("src"), src}});
 }
 
 void Navigator::attachStack()

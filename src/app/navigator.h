@@ -33,13 +33,16 @@ public:
     // when it closes (an invalid value when it was dismissed).
     Q_INVOKABLE int pushSheet(const QString &sheet, const QVariantMap &properties = {});
     QCoro::Task<QVariant> openSheet(QString sheet, QVariantMap properties = {});
+    // Completes with the result of the screen or sheet `requestId` when it closes.
+    QCoro::Task<QVariant> closing(int requestId);
     // Puts a screen in the place of the open screen `requestId` (which closes without a result).
     Q_INVOKABLE void replace(int requestId, const QString &screen,
                              const QVariantMap &properties = {});
 
     // The watch page of a card, and a channel's page, from any list of videos.
     Q_INVOKABLE void openVideo(const QVariant &card);
-    Q_INVOKABLE void openChannel(const QString &owner, const QString &src);
+    // Returns the channel page's request id.
+    Q_INVOKABLE int openChannel(const QString &owner, const QString &src);
 
     // Called by the stack once it exists: screens asked for before then are pushed now.
     Q_INVOKABLE void attachStack();
@@ -59,7 +62,6 @@ Q_SIGNALS:
 
 private:
     Navigator() = default;
-    QCoro::Task<QVariant> closing(int requestId);
     int request(bool sheet, const QString &file, const QVariantMap &properties);
     struct Pending
     {
