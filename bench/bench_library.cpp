@@ -18,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQuickItem>
+#include <QSet>
 
 namespace {
 
@@ -57,23 +58,64 @@ bool waitUntil(const std::function<bool()> &condition, int ms = 60000)
     return condition();
 }
 
-// The first object of the scene whose class name ends with `className`.
-QObject *findIn(QQuickItem *item, const char *className)
+// Visits every object of the scene once (an item is often both a child and a child item,
+// so a plain walk of both lists would visit the same subtree many times over) until `stop`
+// says so; whether it did.
+bool visitScene(QQuickItem *root, const std::function<bool(QObject *)> &stop)
 {
-    QList<QObject *> pending{item};
+    QList<QObject *> pending{root};
+    QSet<QObject *> seen{root};
+    auto queue = [&pending, &seen](QObject *object) {
+        if (!seen.contains(object)) {
+            seen.insert(object);
+            pending.append(object);
+        }
+    };
     while (!pending.isEmpty()) {
         QObject *next = pending.takeFirst();
-        if (QByteArray(next->metaObject()->className()).endsWith(className)) {
-            return next;
+        if (stop(next)) {
+            return true;
         }
-        pending.append(next->children());
+        for (QObject *child : next->children()) {
+            queue(child);
+        }
         if (auto *quick = qobject_cast<QQuickItem *>(next)) {
             for (QQuickItem *child : quick->childItems()) {
-                pending.append(child);
+                queue(child);
             }
         }
     }
-    return nullptr;
+    return false;
+}
+
+bool isA(QObject *object, const char *className)
+{
+    return QByteArray(object->metaObject()->className()).endsWith(className);
+}
+
+// The first object of the scene whose class name ends with `className`.
+QObject *findIn(QQuickItem *item, const char *className)
+{
+    QObject *found = nullptr;
+    visitScene(item, [&found, className](QObject *object) {
+        found = isA(object, className) ? object : nullptr;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Whether a feed of the shell still has a page on its way (or none is built yet).
+bool anyFeedLoading(QQuickItem *root)
+{
+    bool built = false;
+    const bool loading = visitScene(root, [&built](QObject *object) {
+        if (!isA(object, "::FeedScreen")) {
+            return false;
+        }
+        built = true;
+        return object->property("loading").toBool();
+    });
+    return loading || !built;
 }
 
 bool setLatency(const QString &serverUrl, int ms)
@@ -162,6 +204,9 @@ int main(int argc, char **argv)
         out << "the session never became ready\n";
         return 1;
     }
+    // The tabs' first pages go out signed out; a late 401 of one of them would end the
+    // sign-in below, so they are let through first.
+    waitUntil([&window] { return !anyFeedLoading(window.contentItem()); });
     if (!finish(session.login(QStringLiteral("demo"), QStringLiteral("demo-password")))) {
         out << "signing in failed\n";
         return 1;
