@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/screen_failure.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -8,16 +10,6 @@
 #include <optional>
 
 namespace videos {
-
-// What a failed request means to the user: whether the sign-in has ended (401), and the
-// text to show — the server's message translated, or the no-connection text.
-struct Failure
-{
-    bool signInEnded = false;
-    QString message;
-};
-
-Failure failureOf(const std::exception_ptr &error);
 
 // The usual end of a failed request on a screen that is still shown: an ended sign-in is
 // dropped, then the text is shown for a moment unless the screen went with the sign-in.

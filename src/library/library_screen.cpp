@@ -8,7 +8,6 @@
 #include "playlist_dialog.h"
 #include "store/session.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace videos {
@@ -105,12 +104,9 @@ QCoro::Task<> LibraryScreen::load()
         co_return; // asked for someone who is no longer signed in
     }
     if (error) {
-        const Failure failure = failureOf(error);
-        if (failure.signInEnded) {
-            m_session->expired();
-        }
+        const QString message = screenFailure(error, *m_session);
         if (self) {
-            setError(failure.message);
+            setError(message);
         }
         co_return;
     }
@@ -210,21 +206,9 @@ QCoro::Task<> LibraryScreen::channelThenReload()
 {
     QPointer<LibraryScreen> self(this);
     Navigator &navigator = Navigator::instance();
-    // The navigator opens channels its own way; the screen it pushes is the one to wait for.
-    std::optional<int> pushed;
-    const auto hearing = connect(&navigator, &Navigator::pushRequested, this,
-                                 [&pushed](int requestId) { pushed = pushed.value_or(requestId); });
-    navigator.openChannel(m_session->username(), QString());
-    disconnect(hearing);
-    while (pushed) {
-        const auto [closedId, result] = co_await qCoro(&navigator, &Navigator::closed);
-        if (!self) {
-            co_return;
-        }
-        if (closedId == *pushed) {
-            reload();
-            co_return;
-        }
+    co_await navigator.closing(navigator.openChannel(m_session->username(), QString()));
+    if (self) {
+        reload();
     }
 }
 

@@ -6,18 +6,24 @@
 
 namespace videos {
 
-QString screenFailure(const std::exception_ptr &error, Session &session)
+Failure failureOf(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const ApiException &refusal) {
-        if (refusal.status() == 401) {
-            session.expired();
-        }
-        return t(refusal.message());
+        return {refusal.status() == 401, t(refusal.message())};
     } catch (...) {
-        return t(QString::fromLatin1(kUnreachableMessage));
+        return {false, t(QString::fromLatin1(kUnreachableMessage))};
     }
+}
+
+QString screenFailure(const std::exception_ptr &error, Session &session)
+{
+    Failure failure = failureOf(error);
+    if (failure.signInEnded) {
+        session.expired();
+    }
+    return std::move(failure.message);
 }
 
 } // namespace videos
