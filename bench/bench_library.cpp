@@ -104,20 +104,6 @@ QObject *findIn(QQuickItem *item, const char *className)
     return found;
 }
 
-// Whether a feed of the shell still has a page on its way (or none is built yet).
-bool anyFeedLoading(QQuickItem *root)
-{
-    bool built = false;
-    const bool loading = visitScene(root, [&built](QObject *object) {
-        if (!isA(object, "::FeedScreen")) {
-            return false;
-        }
-        built = true;
-        return object->property("loading").toBool();
-    });
-    return loading || !built;
-}
-
 bool setLatency(const QString &serverUrl, int ms)
 {
     QNetworkAccessManager manager;
@@ -204,9 +190,6 @@ int main(int argc, char **argv)
         out << "the session never became ready\n";
         return 1;
     }
-    // The tabs' first pages go out signed out; a late 401 of one of them would end the
-    // sign-in below, so they are let through first.
-    waitUntil([&window] { return !anyFeedLoading(window.contentItem()); });
     if (!finish(session.login(QStringLiteral("demo"), QStringLiteral("demo-password")))) {
         out << "signing in failed\n";
         return 1;

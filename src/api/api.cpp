@@ -206,7 +206,7 @@ QNetworkRequest Api::buildRequest(const QUrl &url) const
 QCoro::Task<Json> Api::get(QString path, TextPairs query)
 {
     QNetworkReply *reply = m_client->get(buildRequest(_uri(path, query)));
-    co_return co_await finish(reply, "GET");
+    co_return co_await finish(reply, "GET", token);
 }
 
 QCoro::Task<Json> Api::postJson(QString path, Json body, TextPairs query)
@@ -215,7 +215,7 @@ QCoro::Task<Json> Api::postJson(QString path, Json body, TextPairs query)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     QNetworkReply *reply = m_client->post(request, QByteArray(text.data(), qsizetype(text.size())));
-    co_return co_await finish(reply, "POST");
+    co_return co_await finish(reply, "POST", token);
 }
 
 QCoro::Task<Json> Api::postForm(QString path, TextPairs fields, TextPairs query)
@@ -224,7 +224,7 @@ QCoro::Task<Json> Api::postForm(QString path, TextPairs fields, TextPairs query)
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply = m_client->post(request, formEncode(fields));
-    co_return co_await finish(reply, "POST");
+    co_return co_await finish(reply, "POST", token);
 }
 
 QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files,
@@ -237,6 +237,7 @@ QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files,
     const QUrl url = _uri(QStringLiteral("/api/v1/videos/upload"));
     // Owned here: a caller that goes away mid-upload ends the connection too.
     auto upload = std::make_unique<MultipartUpload>(url, _headers(url));
+    const std::optional<QString> sentToken = token;
     for (const auto &[name, value] : fields) {
         upload->addText(name, value);
     }
@@ -277,10 +278,11 @@ QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files,
     const int status = upload->status();
     upload.reset();
     std::optional<Json> parsed = co_await readAnswer(body);
-    co_return _decodeParsed(status, body, std::move(parsed));
+    co_return answerFor(status, body, std::move(parsed), sentToken);
 }
 
-QCoro::Task<Json> Api::finish(QNetworkReply *reply, QByteArray method)
+QCoro::Task<Json> Api::finish(QNetworkReply *reply, QByteArray method,
+                              std::optional<QString> sentToken)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
@@ -300,7 +302,20 @@ QCoro::Task<Json> Api::finish(QNetworkReply *reply, QByteArray method)
     const QByteArray body = reply->readAll();
     owner.reset(); // the reply goes now, not after a large body has been parsed
     std::optional<Json> parsed = co_await readAnswer(body);
-    co_return _decodeParsed(status.toInt(), body, std::move(parsed));
+    co_return answerFor(status.toInt(), body, std::move(parsed), sentToken);
+}
+
+Json Api::answerFor(int status, const QByteArray &body, std::optional<Json> parsed,
+                    const std::optional<QString> &sentToken) const
+{
+    try {
+        return _decodeParsed(status, body, std::move(parsed));
+    } catch (ApiException &refusal) {
+        if (sentToken != token) {
+            refusal.markStaleCredentials();
+        }
+        throw;
+    }
 }
 
 Json Api::_decode(int status, const QByteArray &body)

@@ -72,7 +72,11 @@ public:
 
 private:
     QNetworkRequest buildRequest(const QUrl &url) const;
-    QCoro::Task<Json> finish(QNetworkReply *reply, QByteArray method);
+    QCoro::Task<Json> finish(QNetworkReply *reply, QByteArray method,
+                             std::optional<QString> sentToken);
+    // _decodeParsed for a request that carried `sentToken`.
+    Json answerFor(int status, const QByteArray &body, std::optional<Json> parsed,
+                   const std::optional<QString> &sentToken) const;
 
     QString m_baseUrl;
     QUrl m_base;

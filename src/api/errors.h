@@ -24,8 +24,13 @@ public:
     const QString &message() const { return m_message; }
     const QString &code() const { return m_code; }
     const char *what() const noexcept override { return m_what.c_str(); }
+    // A 401 ends the sign-in only when it refused the credentials still held: a request
+    // sent before a sign-in (or by an earlier one) says nothing about the current one.
+    bool endsSignIn() const { return m_status == 401 && !m_staleCredentials; }
+    void markStaleCredentials() { m_staleCredentials = true; }
 
 private:
+    bool m_staleCredentials = false;
     int m_status;
     QString m_message;
     QString m_code;

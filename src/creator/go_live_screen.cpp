@@ -164,7 +164,7 @@ QCoro::Task<> GoLiveScreen::startStreaming()
     try {
         started = co_await m_service->startLive(m_category, title, m_visibility);
     } catch (const ApiException &e) {
-        unauthorized = e.status() == 401;
+        unauthorized = e.endsSignIn();
         error = e.message();
     } catch (const std::exception &) {
         error = QString::fromLatin1(kUnreachableMessage);

@@ -280,7 +280,7 @@ QCoro::Task<> StudioScreen::fetch()
     try {
         answer = co_await m_api->get(QStringLiteral("/api/v1/videos/studio"));
     } catch (const ApiException &e) {
-        unauthorized = e.status() == 401;
+        unauthorized = e.endsSignIn();
         error = t(e.message());
     } catch (const std::exception &) {
         error = t(kUnreachableMessage);

@@ -317,7 +317,7 @@ QCoro::Task<> UploadScreen::publish()
     if (cancelled) {
         snack(t(QStringLiteral("Upload cancelled.")));
     } else if (refusal) {
-        if (refusal->status() == 401) {
+        if (refusal->endsSignIn()) {
             Session::instance().expired();
         }
         if (isRulesError(*refusal)) {

@@ -112,7 +112,7 @@ QCoro::Task<> ChannelScreen::load()
     try {
         answer = co_await m_service->channel(m_owner, m_src, m_page);
     } catch (const ApiException &e) {
-        unauthorized = e.status() == 401;
+        unauthorized = e.endsSignIn();
         error = e.message(); // the server's own words
     } catch (const std::exception &) {
         error = t(kUnreachableMessage);
@@ -196,7 +196,7 @@ QCoro::Task<> ChannelScreen::subscribe()
     if (!self) {
         co_return;
     }
-    if (refusal && refusal->status() == 401) {
+    if (refusal && refusal->endsSignIn()) {
         m_session->expired();
         if (!self) {
             co_return;

@@ -188,7 +188,7 @@ QCoro::Task<> FeedScreen::fetch()
     try {
         page = co_await m_service->feed(m_tab, m_query, m_category, m_page);
     } catch (const ApiException &e) {
-        unauthorized = e.status() == 401;
+        unauthorized = e.endsSignIn();
         error = e.message(); // the server's own words
     } catch (const std::exception &) {
         error = t(kUnreachableMessage);

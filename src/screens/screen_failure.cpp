@@ -11,7 +11,7 @@ Failure failureOf(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const ApiException &refusal) {
-        return {refusal.status() == 401, t(refusal.message())};
+        return {refusal.endsSignIn(), t(refusal.message())};
     } catch (...) {
         return {false, t(QString::fromLatin1(kUnreachableMessage))};
     }

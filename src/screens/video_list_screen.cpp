@@ -63,7 +63,7 @@ QCoro::Task<> VideoListScreen::removeCard(VideoCard card)
     try {
         stillSaved = co_await m_service->watchLater(card);
     } catch (const ApiException &e) {
-        unauthorized = e.status() == 401;
+        unauthorized = e.endsSignIn();
     } catch (const std::exception &) {
     }
     if (!self) {

@@ -147,7 +147,7 @@ QCoro::Task<> WatchScreen::needsLogin(Action action)
         show(t(kUnreachableMessage));
         co_return;
     }
-    if (refusal->status() == 401) {
+    if (refusal->endsSignIn()) {
         Session::instance().expired();
     }
     if (isRulesError(*refusal)) {

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void cookieRule_data();
     void cookieRule();
     void cookieOnTheWire();
+    void refusalEndsOnlyTheSignInItWasSentWith_data();
+    void refusalEndsOnlyTheSignInItWasSentWith();
     void cookieDoesNotFollowRedirectElsewhere();
     void serverCookiesAreNotKept();
     void bodies();
@@ -313,6 +315,46 @@ void TstApi::cookieOnTheWire()
     QCOMPARE(server.requests[0].header("cookie"), QByteArray("other_session=s3cr3t"));
     QCOMPARE(server.requests[1].header("cookie"), QByteArray("other_session=s3cr3t"));
     QVERIFY(!server.requests[2].hasHeader("cookie"));
+}
+
+void TstApi::refusalEndsOnlyTheSignInItWasSentWith_data()
+{
+    QTest::addColumn<QString>("sent"); // empty: no token
+    QTest::addColumn<QString>("heldWhenAnswered");
+    QTest::addColumn<bool>("endsSignIn");
+    QTest::newRow("same sign-in") << "a"
+                                  << "a" << true;
+    QTest::newRow("sent signed out, signed in meanwhile") << ""
+                                                          << "b" << false;
+    QTest::newRow("another user meanwhile") << "a"
+                                            << "b" << false;
+    QTest::newRow("signed out meanwhile") << "a"
+                                          << "" << false;
+}
+
+void TstApi::refusalEndsOnlyTheSignInItWasSentWith()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, heldWhenAnswered);
+    QFETCH(bool, endsSignIn);
+    const auto tokenOf = [](const QString &text) {
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    };
+    LoopbackServer server;
+    Api api(server.baseUrl(), &m_client);
+    api.token = tokenOf(sent);
+    // The credentials change while the request is on its way.
+    server.handler = [&](const testing::HttpRequest &) {
+        api.token = tokenOf(heldWhenAnswered);
+        return HttpResponse{401, R"({"error":"Sign in"})", "application/json", {}, false};
+    };
+    try {
+        testing::await(api.get(QStringLiteral("/api/v1/videos/feed")));
+        QFAIL("a 401 was taken as an answer");
+    } catch (const ApiException &e) {
+        QCOMPARE(e.status(), 401);
+        QCOMPARE(e.endsSignIn(), endsSignIn);
+    }
 }
 
 void TstApi::cookieDoesNotFollowRedirectElsewhere()
