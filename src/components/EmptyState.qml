@@ -39,6 +39,7 @@ Item {
             Layout.maximumWidth: 420
             Layout.alignment: Qt.AlignHCenter
             text: state.message
+            textFormat: Text.PlainText // server text: markup is shown as typed
             color: Theme.muted
             font.pixelSize: 14
             wrapMode: Text.WordWrap

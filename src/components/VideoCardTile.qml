@@ -61,6 +61,7 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     text: tile.avatarInitial
+                    textFormat: Text.PlainText // server text: markup is shown as typed
                     color: Theme.accent
                     font.bold: true
                     font.pixelSize: 15
@@ -79,6 +80,7 @@ Item {
                 Text {
                     width: parent.width
                     text: tile.title
+                    textFormat: Text.PlainText // server text: markup is shown as typed
                     color: Theme.text
                     font.bold: true
                     font.pixelSize: 14
@@ -94,6 +96,7 @@ Item {
                 Text {
                     width: parent.width
                     text: tile.meta
+                    textFormat: Text.PlainText // server text: markup is shown as typed
                     color: Theme.muted
                     font.pixelSize: 12
                     elide: Text.ElideRight

@@ -32,6 +32,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: label.text !== ""
             text: label.text
+            textFormat: Text.PlainText // server text: markup is shown as typed
             font: label.font
             color: label.color
         }

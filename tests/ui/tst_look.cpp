@@ -81,6 +81,8 @@ private Q_SLOTS:
     void videoGridKeepsTilesWithinTheirBox();
     void thumbnailPlaceholderOnlyWithoutAnImage_data();
     void thumbnailPlaceholderOnlyWithoutAnImage();
+    void serverTextShowsAsTyped_data();
+    void serverTextShowsAsTyped();
 
 private:
     std::unique_ptr<QObject> create(const QByteArray &qml);
@@ -612,6 +614,43 @@ void TstLook::thumbnailPlaceholderOnlyWithoutAnImage()
     QTRY_COMPARE_WITH_TIMEOUT(shown->property("active").toBool(), placeholder, testing::kWaitMs);
     QCOMPARE(shown->property("item").value<QQuickItem *>() != nullptr,
              placeholder); // drawn, not only asked for
+}
+
+void TstLook::serverTextShowsAsTyped_data()
+{
+    QTest::addColumn<QByteArray>("qml"); // %1 stands for the server's text
+    QTest::newRow("card title") << QByteArray("VideoCardTile { width: 600; title: %1 }");
+    QTest::newRow("card meta") << QByteArray("VideoCardTile { width: 600; meta: %1 }");
+    QTest::newRow("card initial") << QByteArray("VideoCardTile { width: 600; avatarInitial: %1 }");
+    QTest::newRow("empty state") << QByteArray("EmptyState { width: 600; message: %1 }");
+    QTest::newRow("hud label") << QByteArray("HudIconLabel { text: %1 }");
+}
+
+// Titles, names and messages come from the server: markup in them is shown as typed,
+// never laid out (nor its images fetched).
+void TstLook::serverTextShowsAsTyped()
+{
+    QFETCH(QByteArray, qml);
+    const QString typed = QStringLiteral("<i>a</i>");
+    QQuickWindow window;
+    QQuickItem *root = showInline("import QtQuick\nimport Videos\nimport Hud\n" +
+                                      QByteArray(qml).replace("%1", "\"<i>a</i>\""),
+                                  window);
+    QVERIFY(root);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QQuickItem *shown = nullptr;
+    const auto texts = root->findChildren<QQuickItem *>();
+    for (QQuickItem *item : texts) {
+        if (item->property("text").toString() == typed &&
+            item->property("contentWidth").isValid()) {
+            shown = item;
+        }
+    }
+    QVERIFY(shown);
+    const QFontMetricsF metrics(shown->property("font").value<QFont>());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        qAbs(shown->property("contentWidth").toReal() - metrics.horizontalAdvance(typed)) < 2,
+        testing::kWaitMs);
 }
 
 QTEST_MAIN(TstLook)
