@@ -12,6 +12,7 @@
 #include "loopback_server.h"
 #include "store/session.h"
 #include "waits.h"
+#include "window_buttons.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -174,19 +175,7 @@ private:
     }
     QQuickItem *item(const QString &objectName) const
     {
-        return findItem(m_window->contentItem(), objectName);
-    }
-    static QQuickItem *findItem(QQuickItem *under, const QString &objectName)
-    {
-        for (QQuickItem *child : under->childItems()) {
-            if (child->objectName() == objectName) {
-                return child;
-            }
-            if (QQuickItem *found = findItem(child, objectName)) {
-                return found;
-            }
-        }
-        return nullptr;
+        return testing::findItem(m_window->contentItem(), objectName);
     }
     // A shown entry of a pop-up menu; menus live beside the page, not in it.
     QQuickItem *menuEntry(const char *objectName) const
@@ -448,7 +437,7 @@ void TstPlaylistScreen::pageOnTheRoot()
     QCOMPARE(item("playlistSize")->property("text").toString(),
              QStringLiteral("3 videos · Public"));
     QTRY_VERIFY_WITH_TIMEOUT(item("playButton")->isVisible(), testing::kWaitMs);
-    QCOMPARE(findItem(item("playlistVideo_0"), "position")->property("text").toString(),
+    QCOMPARE(testing::findItem(item("playlistVideo_0"), "position")->property("text").toString(),
              QStringLiteral("1"));
 
     // The first row's menu moves it down; the page shows the server's new order.

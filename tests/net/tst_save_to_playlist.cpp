@@ -14,6 +14,7 @@
 #include "loopback_server.h"
 #include "store/session.h"
 #include "waits.h"
+#include "window_buttons.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -232,19 +233,7 @@ private:
     }
     QQuickItem *item(const QString &objectName) const
     {
-        return findItem(m_window->contentItem(), objectName);
-    }
-    static QQuickItem *findItem(QQuickItem *under, const QString &objectName)
-    {
-        for (QQuickItem *child : under->childItems()) {
-            if (child->objectName() == objectName) {
-                return child;
-            }
-            if (QQuickItem *found = findItem(child, objectName)) {
-                return found;
-            }
-        }
-        return nullptr;
+        return testing::findItem(m_window->contentItem(), objectName);
     }
     QObject *popup(const char *objectName) const
     {
@@ -646,7 +635,7 @@ void TstSaveToPlaylist::sheetOnTheRoot()
                              testing::kWaitMs);
     click(item("playlistRow_8"));
     QTRY_VERIFY_WITH_TIMEOUT(
-        findItem(item("playlistRow_8"), "playlistTick")->property("checked").toBool(),
+        testing::findItem(item("playlistRow_8"), "playlistTick")->property("checked").toBool(),
         testing::kWaitMs);
     QCOMPARE(asked().at(asked().size() - 2).rawPath, QByteArray("/api/v1/videos/playlist/8/add"));
 
@@ -656,7 +645,8 @@ void TstSaveToPlaylist::sheetOnTheRoot()
     typeText(m_window, QStringLiteral("Road trip"));
     click(item("saveButton"));
     QTRY_VERIFY_WITH_TIMEOUT(item("playlistRow_10"), testing::kWaitMs);
-    QVERIFY(findItem(item("playlistRow_10"), "playlistTick")->property("checked").toBool());
+    QVERIFY(
+        testing::findItem(item("playlistRow_10"), "playlistTick")->property("checked").toBool());
     QCOMPARE(bodyOf(asked().at(asked().size() - 2)).value("name", ""), "Road trip");
 
     QTest::keyClick(m_window, Qt::Key_Escape);

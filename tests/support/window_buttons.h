@@ -7,6 +7,20 @@
 
 namespace testing {
 
+// The first item under `under` (itself excluded) with that object name, depth first.
+inline QQuickItem *findItem(QQuickItem *under, const QString &objectName)
+{
+    for (QQuickItem *child : under->childItems()) {
+        if (child->objectName() == objectName) {
+            return child;
+        }
+        if (QQuickItem *found = findItem(child, objectName)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 // The shown buttons of a window by their accessible names, searched through the whole
 // visual tree (full screen moves items, menus and sheets live in the window's overlay).
 inline QList<QPair<QString, QQuickItem *>> shownButtons(QQuickWindow *window)

@@ -8,6 +8,7 @@
 #include "loopback_server.h"
 #include "report/report_sheet.h"
 #include "waits.h"
+#include "window_buttons.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -26,20 +27,6 @@ namespace {
 HttpResponse json(int status, const QByteArray &body)
 {
     return HttpResponse{status, body, "application/json", {}, false};
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name) {
-        return item;
-    }
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 QPoint centre(QQuickItem *item)
@@ -68,7 +55,7 @@ private Q_SLOTS:
 private:
     QQuickItem *item(const char *objectName) const
     {
-        return findItem(m_window->contentItem(), QString::fromLatin1(objectName));
+        return testing::findItem(m_window->contentItem(), QString::fromLatin1(objectName));
     }
     // Starts a comment report from a screen and waits until the sheet has risen.
     void openSheet(bool *done);
