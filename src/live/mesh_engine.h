@@ -1,0 +1,71 @@
+#pragma once
+
+#include "live_engine.h"
+#include "mesh_media.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QWebSocket;
+
+namespace videos {
+
+// The peer-to-peer engine: the host sends to every viewer over its own peer connection;
+// one WebSocket to the video server relays the offers, answers and candidates.
+class MeshEngine : public LiveEngine
+{
+    Q_OBJECT
+    Q_PROPERTY(bool rendererReady READ rendererReady NOTIFY changed)
+    Q_PROPERTY(bool frontCamera READ frontCamera NOTIFY changed)
+
+public:
+    // `wsBase` is "ws://" or "wss://" and the server's authority; `defaultStun` the STUN
+    // server used when the ticket names no ICE servers.
+    MeshEngine(LiveTicket ticket, QString wsBase, QString defaultStun,
+               std::unique_ptr<MeshMedia> media, QObject *parent = nullptr);
+    ~MeshEngine() override;
+
+    static Json peerConfiguration(const LiveTicket &ticket, const QString &defaultStun);
+
+    QCoro::Task<> start() override;
+    QCoro::Task<> goLive() override;
+    QCoro::Task<> switchCamera() override;
+    void toggleMic() override;
+    void close() override;
+
+    MeshMedia *media() const { return m_media.get(); }
+    bool rendererReady() const { return m_rendererReady; }
+    bool frontCamera() const { return m_frontCamera; }
+
+private:
+    QCoro::Task<bool> connectSocket();
+    void listen();
+    void receive(const QString &text);
+    QCoro::Task<> handle(Json message);
+    void send(Json message);
+    MeshPeer *peer(const QString &id);
+    void closePeer(const QString &id);
+    QCoro::Task<> offerTo(QString id);
+    QCoro::Task<> answer(QString from, Json description);
+    QCoro::Task<> applyAnswer(QString from, Json description);
+    void applyCandidate(const QString &from, const Json &candidate);
+    void peerLeft(const QString &id);
+    void onSocketError();
+    void onSocketClosed();
+
+    QString m_wsBase;
+    Json m_configuration;
+    std::unique_ptr<MeshMedia> m_media;
+    QWebSocket *m_socket = nullptr;
+    std::map<QString, QPointer<MeshPeer>> m_peers;
+    std::optional<QString> m_hostPeer;
+    bool m_localStream = false;
+    bool m_rendererReady = false;
+    bool m_frontCamera = true;
+    bool m_closed = false;
+};
+
+} // namespace videos

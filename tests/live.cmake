@@ -1,0 +1,2 @@
+# Tests of the live engines.
+videos_test(tst_mesh_engine live/tst_mesh_engine.cpp Qt6::WebSockets)
