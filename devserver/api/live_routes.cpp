@@ -125,8 +125,8 @@ Response startLive(ServerContext &context, const Request &request, const User &u
         Json{{"video", cardOf(context, id)}, {"share_path", utf8(sharePath(id))}});
 }
 
-Response endLive(ServerContext &context, const Request &request, const Params &params,
-                 const User &user)
+Response endLive(ServerContext &context, SignallingRelay &relay, const Request &request,
+                 const Params &params, const User &user)
 {
     auto found = streamFor(context, request, params);
     if (auto *refusal = std::get_if<Response>(&found)) {
@@ -144,6 +144,7 @@ Response endLive(ServerContext &context, const Request &request, const Params &p
                 "UPDATE videos SET is_live = 0, duration_s = MAX(0, CAST(strftime('%s', 'now') "
                 "AS INTEGER) - CAST(strftime('%s', created_at) AS INTEGER)) WHERE id = ?"),
             {stream.id});
+        relay.endRoom(stream.id);
     }
     return Response::json(
         Json{{"ok", true}, {"live", false}, {"video", cardOf(context, stream.id)}});
@@ -197,7 +198,7 @@ void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer
 {
     createLiveTicketTable(context);
     const bool fresh = createLiveChatTables(context);
-    new SignallingRelay(context, webSockets);
+    auto *relay = new SignallingRelay(context, webSockets);
     startDemoChat(context, webSockets, fresh);
 
     router.add(
@@ -206,10 +207,10 @@ void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer
             return startLive(context, request, user);
         }));
     router.add("POST", QStringLiteral("/api/v1/videos/v/{id}/end-live"),
-               signedIn(context,
-                        [&context](const Request &request, const Params &params, const User &user) {
-                            return endLive(context, request, params, user);
-                        }));
+               signedIn(context, [&context, relay](const Request &request, const Params &params,
+                                                   const User &user) {
+                   return endLive(context, *relay, request, params, user);
+               }));
     router.add("GET", QStringLiteral("/api/v1/videos/v/{id}/live-token"),
                [&context](const Request &request, const Params &params) {
                    return liveTicket(context, request, params);

@@ -56,6 +56,16 @@ QString SignallingRelay::socketPath(const QString &secret)
     return kSocketPath + QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
 }
 
+void SignallingRelay::endRoom(qint64 videoId)
+{
+    for (QWebSocket *socket : room(videoId)) {
+        m_peers.remove(socket); // the room is gone: no leave notices within it
+        socket->close(QWebSocketProtocol::CloseCodeNormal,
+                      QStringLiteral("The live stream has ended."));
+    }
+    qCInfo(lcRelay).noquote() << "room" << videoId << "ended";
+}
+
 void SignallingRelay::accept(QWebSocket *socket)
 {
     connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);

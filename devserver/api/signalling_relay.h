@@ -23,6 +23,9 @@ public:
 
     // The socket path (with query) that redeems a ticket's secret.
     static QString socketPath(const QString &secret);
+    // Closes every socket of a stream that has ended; they learn it at once, not from the
+    // next chat poll.
+    void endRoom(qint64 videoId);
 
 private:
     struct Peer

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void routesToOnePeerWithSender();
     void ignoresMalformedMessages();
     void leaveNotices();
+    void endingAStreamClosesItsSockets();
     void refusesBadTickets_data();
     void refusesBadTickets();
 
@@ -231,6 +232,29 @@ void TstContractSignalling::leaveNotices()
     host->send(Json{{"type", "video-join"}});
     host->send(Json{{"type", "video-leave"}});
     QCOMPARE(coerce::str(coerce::member(viewer->waitFor("video-left"), "peer_id")), host->id());
+}
+
+void TstContractSignalling::endingAStreamClosesItsSockets()
+{
+    const qint64 stream = startStream();
+    auto host = join(QStringLiteral("demo"), stream);
+    auto viewer = join(QString(), stream);
+    const qint64 otherStream = startStream();
+    auto elsewhere = join(QString(), otherStream);
+    QTRY_COMPARE_WITH_TIMEOUT(host->presence(), 2, testing::kWaitMs);
+    QCOMPARE(client(QStringLiteral("demo"))
+                 .postForm(QStringLiteral("/api/v1/videos/v/%1/end-live").arg(stream), {})
+                 .status,
+             200);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->socket.state(), QAbstractSocket::UnconnectedState,
+                              testing::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(host->socket.state(), QAbstractSocket::UnconnectedState,
+                              testing::kWaitMs);
+    QCOMPARE(viewer->count("peer-left"), 0);
+    // Another stream's room stays.
+    auto second = join(QString(), otherStream);
+    QTRY_COMPARE_WITH_TIMEOUT(elsewhere->presence(), 2, testing::kWaitMs);
+    QCOMPARE(elsewhere->socket.state(), QAbstractSocket::ConnectedState);
 }
 
 void TstContractSignalling::refusesBadTickets_data()
