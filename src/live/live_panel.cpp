@@ -1,0 +1,257 @@
+#include "live_panel.h"
+
+#include "api/api.h"
+#include "api/errors.h"
+#include "api/videos_service.h"
+#include "app/messages.h"
+#include "app/videos_app.h"
+#include "i18n/i18n.h"
+#include "utils/signal_wait.h"
+
+#include <algorithm>
+
+namespace videos {
+
+namespace {
+
+constexpr int kChatPollMs = 5000;
+const QString kUnreachableLive = QStringLiteral("Could not reach the live server.");
+
+} // namespace
+
+LiveEngineFactory &liveEngines()
+{
+    static LiveEngineFactory factory;
+    return factory;
+}
+
+QString liveSocketBase(const QUrl &apiBase)
+{
+    const QString scheme =
+        apiBase.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws");
+    return scheme + QStringLiteral("://") + apiBase.authority(QUrl::FullyEncoded);
+}
+
+LivePanel::LivePanel(QObject *parent)
+    : LivePanel(VideosApp::instance().videos(),
+                QUrl(VideosApp::instance().videos()->api()->baseUrl()), parent)
+{
+}
+
+LivePanel::LivePanel(VideosService *service, QUrl apiBase, QObject *parent)
+    : QObject(parent), m_service(service), m_apiBase(std::move(apiBase))
+{
+    m_chatTimer.setInterval(kChatPollMs);
+    connect(&m_chatTimer, &QTimer::timeout, this, [this] { pollChat(); });
+    connect(&I18n::instance(), &I18n::appLangChanged, this, &LivePanel::changed);
+}
+
+LivePanel::~LivePanel()
+{
+    m_chatTimer.stop();
+    dropEngine();
+}
+
+void LivePanel::setCard(const QVariant &card)
+{
+    m_card = card.value<VideoCard>();
+    Q_EMIT cardChanged();
+}
+
+void LivePanel::setPollIntervalMs(int ms)
+{
+    m_chatTimer.setInterval(std::max(1, ms));
+    Q_EMIT cardChanged();
+}
+
+QString LivePanel::statusText() const
+{
+    if (m_ended) {
+        return QStringLiteral("⏹ ") + t(QStringLiteral("This live stream has ended."));
+    }
+    if (!m_error.isEmpty()) {
+        return t(m_error);
+    }
+    if (!m_engine) {
+        return QStringLiteral("⏳ ") + t(QStringLiteral("Connecting to the live stream…"));
+    }
+    return m_engine->message().isEmpty() ? QString() : t(m_engine->message());
+}
+
+bool LivePanel::showsBadges() const
+{
+    return !m_ended && m_engine &&
+           (m_engine->state() == LiveState::Broadcasting ||
+            m_engine->state() == LiveState::Watching);
+}
+
+bool LivePanel::hostControls() const
+{
+    return !m_ended && m_engine && m_ticket && m_ticket->isHost();
+}
+
+bool LivePanel::canRetry() const
+{
+    return !m_ended && m_engine && m_engine->state() == LiveState::Failed;
+}
+
+void LivePanel::open()
+{
+    connectToStream();
+}
+
+QCoro::Task<> LivePanel::connectToStream()
+{
+    QPointer<LivePanel> self(this);
+    try {
+        LiveTicket ticket = co_await m_service->liveTicket(m_card.id, m_card.src);
+        if (!self) {
+            co_return;
+        }
+        m_ticket = ticket;
+        if (ticket.ended()) {
+            m_ended = true;
+            Q_EMIT changed();
+            co_return;
+        }
+        if (ticket.mode.isEmpty() || !liveEngines()) {
+            m_error = QStringLiteral("Live is unavailable.");
+            Q_EMIT changed();
+            co_return;
+        }
+        m_engine = liveEngines()(ticket, liveSocketBase(m_apiBase));
+        connect(m_engine.get(), &LiveEngine::changed, this, &LivePanel::engineChanged);
+        Q_EMIT changed();
+        pollChat();
+        m_chatTimer.start();
+        co_await m_engine->start();
+    } catch (const ApiException &refusal) {
+        if (self) {
+            m_error = refusal.message();
+        }
+    } catch (...) {
+        if (self) {
+            m_error = kUnreachableLive;
+        }
+    }
+    if (self) {
+        Q_EMIT changed();
+    }
+}
+
+void LivePanel::engineChanged()
+{
+    if (m_engine && m_goLiveOnReady && !m_autoStarted && m_engine->state() == LiveState::Ready) {
+        m_autoStarted = true;
+        m_engine->goLive();
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> LivePanel::pollChat()
+{
+    QPointer<LivePanel> self(this);
+    try {
+        const LivePoll poll = co_await m_service->livePoll(m_card.id, m_card.src, m_lastChatId);
+        if (!self) {
+            co_return;
+        }
+        if (!poll.messages.isEmpty()) {
+            m_lastChatId =
+                std::max_element(poll.messages.begin(), poll.messages.end(),
+                                 [](const LiveChat &a, const LiveChat &b) { return a.id < b.id; })
+                    ->id;
+            Q_EMIT chatArrived(poll.messages);
+        }
+        if (!poll.live && !m_ended) {
+            markEnded();
+        }
+    } catch (...) {
+        // The next tick tries again.
+    }
+}
+
+void LivePanel::markEnded()
+{
+    m_chatTimer.stop();
+    if (m_engine) {
+        m_engine->markEnded();
+    }
+    m_ended = true;
+    Q_EMIT changed();
+    if (m_engine) {
+        m_engine->close();
+    }
+}
+
+void LivePanel::dropEngine()
+{
+    if (m_engine) {
+        m_engine->disconnect(this);
+        m_engine->close();
+        m_engine.reset();
+    }
+}
+
+void LivePanel::retry()
+{
+    if (!canRetry()) {
+        return;
+    }
+    m_chatTimer.stop();
+    dropEngine();
+    m_error.clear();
+    m_autoStarted = false;
+    Q_EMIT changed();
+    connectToStream(); // the last chat id stays: the chat goes on where it stopped
+}
+
+void LivePanel::goLive()
+{
+    if (m_engine) {
+        m_engine->goLive();
+    }
+}
+
+void LivePanel::toggleMic()
+{
+    if (m_engine) {
+        m_engine->toggleMic();
+    }
+}
+
+void LivePanel::switchCamera()
+{
+    if (m_engine) {
+        m_engine->switchCamera();
+    }
+}
+
+QCoro::Task<bool> LivePanel::endLive()
+{
+    QPointer<LivePanel> self(this);
+    m_endAnswer.reset();
+    Q_EMIT endLiveAsked();
+    if (!m_endAnswer) {
+        co_await waitForSignal(this, &LivePanel::endLiveAnswered, [](bool) { return true; });
+    }
+    if (!self || !m_endAnswer.value_or(false)) {
+        co_return false;
+    }
+    try {
+        co_await m_service->endLive(m_card.id, m_card.src);
+    } catch (const ApiException &refusal) {
+        Messages::instance().show(t(refusal.message()));
+        co_return false;
+    } catch (...) {
+        Messages::instance().show(
+            t(QStringLiteral("Could not reach the server. Check your internet connection.")));
+        co_return false;
+    }
+    if (self) {
+        markEnded();
+    }
+    co_return true;
+}
+
+} // namespace videos

@@ -1,0 +1,280 @@
+// The live panel against the local API faked at the socket and a recording engine.
+#include "live/live_panel.h"
+
+#include "api/api.h"
+#include "api/videos_service.h"
+#include "app/messages.h"
+#include "loopback_server.h"
+#include "waits.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace videos;
+using testing::HttpRequest;
+using testing::HttpResponse;
+using testing::LoopbackServer;
+
+namespace {
+
+class FakeEngine : public LiveEngine
+{
+    Q_OBJECT
+public:
+    using LiveEngine::LiveEngine;
+    int starts = 0;
+    int goLives = 0;
+    int closes = 0;
+
+    QCoro::Task<> start() override
+    {
+        ++starts;
+        co_return;
+    }
+    QCoro::Task<> goLive() override
+    {
+        ++goLives;
+        co_return;
+    }
+    QCoro::Task<> switchCamera() override { co_return; }
+    void toggleMic() override {}
+    void close() override { ++closes; }
+};
+
+HttpResponse json(int status, const QByteArray &body)
+{
+    return HttpResponse{status, body, "application/json", {}, false};
+}
+
+const QByteArray kHostTicket = R"({"mode":"mesh","role":"host","ws_path":"/ws/live?ticket=s"})";
+
+} // namespace
+
+class TstLivePanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void ticketDecidesWhatShows_data();
+    void ticketDecidesWhatShows();
+    void chatPollsAskAfterTheLargestId();
+    void notLiveEndsThePanelEvenForTheHost();
+    void goesLiveByItselfOncePerEngine_data();
+    void goesLiveByItselfOncePerEngine();
+    void endLiveAsksThenEnds_data();
+    void endLiveAsksThenEnds();
+
+private:
+    std::unique_ptr<LivePanel> openPanel(bool goLiveOnReady = false)
+    {
+        auto panel = std::make_unique<LivePanel>(m_service.get(), QUrl(m_server->baseUrl()));
+        panel->setCard(QVariant::fromValue(
+            VideoCard::fromJson(Json{{"id", 42}, {"src", "demo"}, {"embed", "native"}})));
+        panel->setProperty("goLiveOnReady", goLiveOnReady);
+        panel->setPollIntervalMs(20);
+        panel->open();
+        return panel;
+    }
+    QList<qint64> pollsAfter() const
+    {
+        QList<qint64> after;
+        for (const HttpRequest &request : m_server->requests) {
+            if (request.rawPath == "/api/v1/videos/v/42/live") {
+                for (const auto &[key, value] : request.query) {
+                    if (key == QLatin1String("after")) {
+                        after.append(value.toLongLong());
+                    }
+                }
+            }
+        }
+        return after;
+    }
+    FakeEngine *engine(const LivePanel &panel) const
+    {
+        return qobject_cast<FakeEngine *>(panel.engine());
+    }
+
+    QNetworkAccessManager m_client;
+    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<Api> m_api;
+    std::unique_ptr<VideosService> m_service;
+    QByteArray m_ticket;
+    QList<QByteArray> m_polls; // answered in turn; the last one again once they run out
+    int m_endStatus = 200;
+    QList<QString> m_bases;
+};
+
+void TstLivePanel::init()
+{
+    m_server = std::make_unique<LoopbackServer>();
+    m_api = std::make_unique<Api>(m_server->baseUrl(), &m_client);
+    m_service = std::make_unique<VideosService>(m_api.get());
+    m_ticket = kHostTicket;
+    m_polls = {R"({"live":true,"comments":[]})"};
+    m_endStatus = 200;
+    m_bases.clear();
+    m_server->handler = [this](const HttpRequest &request) {
+        if (request.rawPath.endsWith("/live-token")) {
+            return m_ticket.startsWith('!') ? json(500, R"({"error":"Live is down"})")
+                                            : json(200, m_ticket);
+        }
+        if (request.rawPath.endsWith("/end-live")) {
+            return m_endStatus == 200 ? json(200, R"({"ok":true,"live":false})")
+                                      : json(m_endStatus, R"({"error":"Not your stream"})");
+        }
+        return json(200, m_polls.size() > 1 ? m_polls.takeFirst() : m_polls.first());
+    };
+    liveEngines() = [this](const LiveTicket &ticket, const QString &wsBase) {
+        m_bases.append(wsBase);
+        return std::make_unique<FakeEngine>(ticket);
+    };
+}
+
+void TstLivePanel::cleanup()
+{
+    liveEngines() = nullptr;
+}
+
+void TstLivePanel::ticketDecidesWhatShows_data()
+{
+    QTest::addColumn<QByteArray>("ticket");
+    QTest::addColumn<bool>("engine");
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("mesh host") << kHostTicket << true << false << "Connecting to the live stream…";
+    QTest::newRow("ended") << QByteArray(R"({"mode":"","error":"ended"})") << false << true
+                           << "⏹ This live stream has ended.";
+    QTest::newRow("no mode") << QByteArray(R"({"mode":"","role":"viewer"})") << false << false
+                             << "Live is unavailable.";
+    QTest::newRow("server error") << QByteArray("!") << false << false << "Live is down";
+}
+
+void TstLivePanel::ticketDecidesWhatShows()
+{
+    QFETCH(QByteArray, ticket);
+    QFETCH(bool, engine);
+    QFETCH(bool, ended);
+    QFETCH(QString, status);
+    m_ticket = ticket;
+    auto panel = openPanel();
+    QCOMPARE(panel->statusText(), "⏳ Connecting to the live stream…");
+    QTRY_COMPARE_WITH_TIMEOUT(panel->statusText(), status, testing::kWaitMs);
+    QCOMPARE(panel->engine() != nullptr, engine);
+    QCOMPARE(panel->ended(), ended);
+    QCOMPARE(panel->canRetry(), false);
+    if (engine) {
+        QCOMPARE(m_bases, QStringList{QStringLiteral("ws://127.0.0.1:%1").arg(m_server->port())});
+        QCOMPARE(this->engine(*panel)->starts, 1);
+        QVERIFY(panel->hostControls());
+        QTRY_VERIFY_WITH_TIMEOUT(!pollsAfter().isEmpty(), testing::kWaitMs);
+    } else {
+        QVERIFY(m_bases.isEmpty());
+        QVERIFY(pollsAfter().isEmpty()); // no engine, no chat
+    }
+}
+
+void TstLivePanel::chatPollsAskAfterTheLargestId()
+{
+    m_polls = {
+        R"({"live":true,"comments":[{"id":5,"name":"a","text":"hi"},{"id":9,"name":"b","text":"yo"},{"id":7,"name":"c","text":"ok"}]})",
+        R"({"live":true,"comments":[]})"};
+    auto panel = openPanel();
+    QSignalSpy chat(panel.get(), &LivePanel::chatArrived);
+    QTRY_VERIFY_WITH_TIMEOUT(pollsAfter().size() >= 3, testing::kWaitMs);
+    QCOMPARE(chat.size(), 1); // an empty batch calls nobody
+    const auto lines = chat[0][0].value<QList<LiveChat>>();
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1].text, QStringLiteral("yo")); // the server's order
+    QCOMPARE(pollsAfter().mid(0, 3), (QList<qint64>{0, 9, 9}));
+
+    // Trying again keeps the chat where it was.
+    engine(*panel)->set(LiveState::Failed,
+                        QStringLiteral("The connection to the live stream dropped."));
+    QVERIFY(panel->canRetry());
+    QCOMPARE(panel->statusText(), QStringLiteral("The connection to the live stream dropped."));
+    panel->retry();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->engine() && m_bases.size() == 2, testing::kWaitMs);
+    QCOMPARE(panel->lastChatId(), 9);
+}
+
+void TstLivePanel::notLiveEndsThePanelEvenForTheHost()
+{
+    m_polls = {R"({"live":true,"comments":[]})", R"({"live":false,"comments":[]})"};
+    auto panel = openPanel();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->ended(), testing::kWaitMs);
+    QCOMPARE(engine(*panel)->state(), LiveState::Ended);
+    QCOMPARE(engine(*panel)->closes, 1);
+    QVERIFY(!panel->hostControls());
+    QVERIFY(!panel->showsBadges());
+    QCOMPARE(panel->statusText(), QStringLiteral("⏹ This live stream has ended."));
+}
+
+void TstLivePanel::goesLiveByItselfOncePerEngine_data()
+{
+    QTest::addColumn<bool>("goLiveOnReady");
+    QTest::newRow("opened by the go-live screen") << true;
+    QTest::newRow("opened otherwise") << false;
+}
+
+void TstLivePanel::goesLiveByItselfOncePerEngine()
+{
+    QFETCH(bool, goLiveOnReady);
+    auto panel = openPanel(goLiveOnReady);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->engine(), testing::kWaitMs);
+    FakeEngine *first = engine(*panel);
+    first->set(LiveState::Ready,
+               QStringLiteral("Your camera and mic go live when you press Go live."));
+    first->set(LiveState::Ready,
+               QStringLiteral("Your camera and mic go live when you press Go live."));
+    QCOMPARE(first->goLives, goLiveOnReady ? 1 : 0);
+
+    first->set(LiveState::Failed, QStringLiteral("Could not reach the live server."));
+    panel->retry();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->engine() && m_bases.size() == 2, testing::kWaitMs);
+    engine(*panel)->set(LiveState::Ready, QString());
+    QCOMPARE(engine(*panel)->goLives, goLiveOnReady ? 1 : 0);
+}
+
+void TstLivePanel::endLiveAsksThenEnds_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("kept streaming") << false << 200 << false << "";
+    QTest::newRow("ended") << true << 200 << true << "";
+    QTest::newRow("refused") << true << 403 << false << "Not your stream";
+}
+
+void TstLivePanel::endLiveAsksThenEnds()
+{
+    QFETCH(bool, confirm);
+    QFETCH(int, status);
+    QFETCH(bool, ended);
+    QFETCH(QString, shown);
+    m_endStatus = status;
+    auto panel = openPanel();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->engine(), testing::kWaitMs);
+    connect(panel.get(), &LivePanel::endLiveAsked, panel.get(),
+            [&panel, confirm] { panel->answerEndLive(confirm); });
+    QSignalSpy messages(&Messages::instance(), &Messages::shown);
+    std::optional<bool> result;
+    auto ending = [&]() -> QCoro::Task<> { result = co_await panel->endLive(); };
+    ending();
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), testing::kWaitMs);
+    QCOMPARE(*result, ended);
+    QCOMPARE(panel->ended(), ended);
+    QCOMPARE(panel->hostControls(), !ended);
+    const bool asked =
+        std::any_of(m_server->requests.begin(), m_server->requests.end(),
+                    [](const HttpRequest &r) { return r.rawPath.endsWith("/end-live"); });
+    QCOMPARE(asked, confirm);
+    QCOMPARE(messages.isEmpty() ? QString() : messages.last()[0].toString(), shown);
+}
+
+QTEST_GUILESS_MAIN(TstLivePanel)
+#include "tst_live_panel.moc"
