@@ -148,8 +148,12 @@ FocusScope {
                         id: languageMenu
                         objectName: "languageMenu"
                         y: languageButton.height
+                        // Its entries, each in its own script and font, are built when it
+                        // first opens.
+                        property bool built: false
+                        onAboutToShow: built = true
                         Repeater {
-                            model: I18n.languages
+                            model: languageMenu.built ? I18n.languages : []
                             MenuItem {
                                 required property var modelData
                                 text: modelData.name
