@@ -17,7 +17,7 @@ FocusScope {
 
     ShellController {
         id: shellController
-        onLibraryReloadRequested: if (tabs.children[4] && tabs.children[4].reload) tabs.children[4].reload()
+        onLibraryReloadRequested: libraryTab.reload()
         onSelectedTabChanged: shell.focusContent()
     }
 
@@ -26,7 +26,9 @@ FocusScope {
         if (shell.StackView.status !== StackView.Active) {
             return // a screen above has the keyboard
         }
-        const screen = tabs.children[tabs.currentIndex]
+        // A feed tab is a loader; the library is the screen itself.
+        const tab = tabs.children[tabs.currentIndex]
+        const screen = tab.item !== undefined ? tab.item : tab
         if (screen && screen.focusGrid) {
             screen.focusGrid()
         }
@@ -146,8 +148,12 @@ FocusScope {
                         id: languageMenu
                         objectName: "languageMenu"
                         y: languageButton.height
+                        // Its entries, each in its own script and font, are built when it
+                        // first opens.
+                        property bool built: false
+                        onAboutToShow: built = true
                         Repeater {
-                            model: I18n.languages
+                            model: languageMenu.built ? I18n.languages : []
                             MenuItem {
                                 required property var modelData
                                 text: modelData.name
@@ -269,11 +275,28 @@ FocusScope {
                     anchors.fill: parent
                     currentIndex: shellController.selectedTab
 
-                    FeedScreen { tab: "home"; showCategories: true; endMargin: shell.floatingReserve }
-                    FeedScreen { tab: "trending"; endMargin: shell.floatingReserve }
-                    FeedScreen { tab: "shorts"; endMargin: shell.floatingReserve }
-                    FeedScreen { tab: "subscriptions"; endMargin: shell.floatingReserve }
-                    LibraryScreen { objectName: "libraryTab"; endMargin: shell.floatingReserve }
+                    Tab {
+                        tabIndex: 0
+                        FeedScreen { tab: "home"; showCategories: true; endMargin: shell.floatingReserve }
+                    }
+                    Tab {
+                        tabIndex: 1
+                        FeedScreen { tab: "trending"; endMargin: shell.floatingReserve }
+                    }
+                    Tab {
+                        tabIndex: 2
+                        FeedScreen { tab: "shorts"; endMargin: shell.floatingReserve }
+                    }
+                    Tab {
+                        tabIndex: 3
+                        FeedScreen { tab: "subscriptions"; endMargin: shell.floatingReserve }
+                    }
+                    // Built with the shell: it follows the sign-in from the start.
+                    LibraryScreen {
+                        id: libraryTab
+                        objectName: "libraryTab"
+                        endMargin: shell.floatingReserve
+                    }
                 }
 
                 Column {
@@ -329,6 +352,19 @@ FocusScope {
         interval: 0
         running: Session.ready
         onTriggered: shellController.firstFrameShown()
+    }
+
+    // A tab's screen is built the first time the tab is shown, then kept with its list and
+    // place; tabs never opened cost neither requests nor memory.
+    component Tab: Loader {
+        required property int tabIndex
+        readonly property bool shown: shellController.selectedTab === tabIndex
+        default property Component screen
+        active: false
+        sourceComponent: screen
+        onShownChanged: if (shown) active = true
+        Component.onCompleted: if (shown) active = true
+        onLoaded: if (shown) shell.focusContent()
     }
 
     // Go live and Upload share one look in both themes: white on the accent.

@@ -3,7 +3,9 @@
 #include "hud_colors.h"
 
 #include <QPainter>
+#include <QQuickWindow>
 #include <QRadialGradient>
+#include <QSGImageNode>
 
 namespace videos {
 
@@ -23,9 +25,50 @@ void fillRadialGlow(QPainter *painter, const QRectF &area, QPointF centre, qreal
 
 } // namespace
 
-HudBackgroundPainter::HudBackgroundPainter(QQuickItem *parent) : QQuickPaintedItem(parent)
+HudBackgroundPainter::HudBackgroundPainter(QQuickItem *parent) : QQuickItem(parent)
 {
-    setOpaquePainting(true);
+    setFlag(ItemHasContents);
+}
+
+void HudBackgroundPainter::repaint()
+{
+    m_stale = true;
+    update();
+}
+
+void HudBackgroundPainter::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        repaint();
+    }
+}
+
+QSGNode *HudBackgroundPainter::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(old);
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSize pixels = (size() * ratio).toSize();
+    if (pixels.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node || m_stale) {
+        QImage image(pixels, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        {
+            QPainter painter(&image);
+            paint(&painter);
+        }
+        // A new node for a new picture: the old one takes its texture with it.
+        delete node;
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setTexture(window()->createTextureFromImage(image));
+        m_stale = false;
+    }
+    node->setRect(boundingRect());
+    return node;
 }
 
 void HudBackgroundPainter::setAccent(const QColor &color)
@@ -35,7 +78,7 @@ void HudBackgroundPainter::setAccent(const QColor &color)
     }
     m_accent = color;
     Q_EMIT accentChanged();
-    update();
+    repaint();
 }
 
 void HudBackgroundPainter::setSecondary(const QColor &color)
@@ -45,7 +88,7 @@ void HudBackgroundPainter::setSecondary(const QColor &color)
     }
     m_secondary = color;
     Q_EMIT secondaryChanged();
-    update();
+    repaint();
 }
 
 void HudBackgroundPainter::setBackgroundColor(const QColor &color)
@@ -55,7 +98,7 @@ void HudBackgroundPainter::setBackgroundColor(const QColor &color)
     }
     m_background = color;
     Q_EMIT backgroundColorChanged();
-    update();
+    repaint();
 }
 
 void HudBackgroundPainter::setDark(bool dark)
@@ -65,7 +108,7 @@ void HudBackgroundPainter::setDark(bool dark)
     }
     m_dark = dark;
     Q_EMIT darkChanged();
-    update();
+    repaint();
 }
 
 void HudBackgroundPainter::paint(QPainter *painter)

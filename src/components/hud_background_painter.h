@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace videos {
 
 // The screen backdrop of the look: a vertical wash toward the accent, an accent glow at the
 // top left, a secondary glow at the bottom right and a faint 36-px grid. Painted into a
-// cached texture that is redrawn only when a colour, the brightness or the size changes.
-class HudBackgroundPainter : public QQuickPaintedItem
+// texture that is redrawn only when a colour, the brightness or the size changes; the
+// picture is not kept on the CPU side once the texture holds it (a window-sized image).
+class HudBackgroundPainter : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -32,7 +33,7 @@ public:
     bool dark() const { return m_dark; }
     void setDark(bool dark);
 
-    void paint(QPainter *painter) override;
+    virtual void paint(QPainter *painter);
 
 Q_SIGNALS:
     void accentChanged();
@@ -40,7 +41,12 @@ Q_SIGNALS:
     void backgroundColorChanged();
     void darkChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
 private:
+    void repaint();
     void paintWash(QPainter *painter) const;
     void paintGlows(QPainter *painter) const;
     void paintGrid(QPainter *painter) const;
@@ -49,6 +55,7 @@ private:
     QColor m_secondary{0x3D, 0xB4, 0xFF};
     QColor m_background{0x07, 0x0A, 0x12};
     bool m_dark = true;
+    bool m_stale = true;
 };
 
 } // namespace videos

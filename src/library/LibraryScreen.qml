@@ -86,176 +86,194 @@ FocusScope {
             running: visible
         }
 
-        ColumnLayout {
+        // The page's content is built the first time it is shown: signed out, or behind
+        // another tab, it costs nothing.
+        Item {
             id: column
+            property bool built: false
             x: 16
             y: 16
             width: page.width - 32
-            spacing: 14
+            implicitHeight: content.count > 0 ? content.itemAt(0).implicitHeight : 0
+            Component.onCompleted: if (page.visible) built = true
+            Connections {
+                target: page
+                function onVisibleChanged() { if (page.visible) column.built = true }
+            }
 
-            HudPanel {
-                objectName: "libraryHeader"
-                Layout.fillWidth: true
-                padding: 14
-                RowLayout {
-                    Layout.fillWidth: true
+            Repeater {
+                id: content
+                model: column.built ? 1 : 0
+
+                ColumnLayout {
+                    width: column.width
                     spacing: 14
-                    Rectangle {
-                        implicitWidth: 48
-                        implicitHeight: 48
-                        radius: 24
-                        color: "#3A0A14"
-                        Text {
-                            anchors.centerIn: parent
-                            text: Session.username.charAt(0).toUpperCase()
-                            color: Theme.accent
-                            font.pixelSize: 22
-                            font.weight: Font.ExtraBold
-                            TextGlow { color: Theme.alpha(Theme.accent, 0.55); blur: 12 }
-                        }
-                    }
-                    ColumnLayout {
-                        spacing: 2
+
+                    HudPanel {
+                        objectName: "libraryHeader"
                         Layout.fillWidth: true
-                        Label {
-                            objectName: "libraryUserName"
-                            text: Session.username
-                            font.pixelSize: 17
-                            font.bold: true
-                            elide: Text.ElideRight
+                        padding: 14
+                        RowLayout {
                             Layout.fillWidth: true
+                            spacing: 14
+                            Rectangle {
+                                implicitWidth: 48
+                                implicitHeight: 48
+                                radius: 24
+                                color: "#3A0A14"
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: Session.username.charAt(0).toUpperCase()
+                                    color: Theme.accent
+                                    font.pixelSize: 22
+                                    font.weight: Font.ExtraBold
+                                    TextGlow { color: Theme.alpha(Theme.accent, 0.55); blur: 12 }
+                                }
+                            }
+                            ColumnLayout {
+                                spacing: 2
+                                Layout.fillWidth: true
+                                Label {
+                                    objectName: "libraryUserName"
+                                    text: Session.username
+                                    font.pixelSize: 17
+                                    font.bold: true
+                                    elide: Text.ElideRight
+                                    Layout.fillWidth: true
+                                }
+                                Label {
+                                    text: qsTr("Your channel")
+                                    color: Theme.secondary
+                                    font.pixelSize: 13
+                                    elide: Text.ElideRight
+                                    Layout.fillWidth: true
+                                }
+                            }
+                            Button {
+                                id: viewChannelButton
+                                objectName: "viewChannelButton"
+                                readonly property bool labelled: screen.width >= 480
+                                outlined: true
+                                iconName: "open_in_new"
+                                horizontalPadding: labelled ? 18 : 10
+                                text: labelled ? qsTr("View channel") : ""
+                                Accessible.name: qsTr("View channel")
+                                ToolTip.visible: !labelled && hovered
+                                ToolTip.text: qsTr("View channel")
+                                focus: Session.signedIn
+                                onClicked: library.viewChannel()
+                            }
+                            ToolButton {
+                                objectName: "signOutButton"
+                                iconName: "logout"
+                                Accessible.name: qsTr("Sign out")
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTr("Sign out")
+                                onClicked: signOutDialog.open()
+                            }
                         }
-                        Label {
-                            text: qsTr("Your channel")
-                            color: Theme.secondary
-                            font.pixelSize: 13
-                            elide: Text.ElideRight
+                    }
+
+                    EmptyState {
+                        objectName: "libraryError"
+                        Layout.fillWidth: true
+                        visible: library.error.length > 0
+                        iconName: "wifi_off"
+                        message: library.error
+                    }
+
+                    Repeater {
+                        model: [
+                            { list: "history", title: qsTr("History"), icon: "history", strip: library.history,
+                              empty: qsTr("Videos you watch will appear here.") },
+                            { list: "watchlater", title: qsTr("Watch later"), icon: "schedule", strip: library.watchLater,
+                              empty: qsTr("Save videos to watch when you have time.") },
+                            { list: "liked", title: qsTr("Liked videos"), icon: "thumb_up", strip: library.liked,
+                              empty: qsTr("Videos you like will appear here.") }
+                        ]
+                        delegate: StripSection {}
+                    }
+
+                    LibraryHeading {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 6
+                        title: qsTr("Playlists")
+                        iconName: "playlist_play"
+                        Button {
+                            objectName: "newPlaylistButton"
+                            flat: true
+                            iconName: "add"
+                            text: qsTr("New playlist")
+                            onClicked: library.newPlaylist()
+                        }
+                    }
+                    BusyIndicator {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.preferredHeight: 40
+                        visible: !library.playlistsLoaded
+                        running: visible
+                    }
+                    Label {
+                        objectName: "noPlaylists"
+                        visible: library.playlistsLoaded && library.playlists.count === 0
+                        text: qsTr("Make a playlist, then add videos to it with Save.")
+                        color: Theme.secondary
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
+                    Repeater {
+                        model: library.playlists
+                        delegate: LibraryTile {
+                            required property int index
+                            required property real playlistId
+                            required property string name
+                            required property string sizeLine
+                            required property string thumbUrl
+                            objectName: "playlistTile_" + playlistId
                             Layout.fillWidth: true
+                            wideLeading: true
+                            title: name
+                            subtitle: sizeLine
+                            pictureUrl: thumbUrl
+                            leadingIcon: "playlist_play"
+                            leadingColor: thumbUrl.length > 0 ? Theme.muted : Theme.accent
+                            onClicked: library.openPlaylist(index)
                         }
                     }
-                    Button {
-                        id: viewChannelButton
-                        objectName: "viewChannelButton"
-                        readonly property bool labelled: screen.width >= 480
-                        outlined: true
-                        iconName: "open_in_new"
-                        horizontalPadding: labelled ? 18 : 10
-                        text: labelled ? qsTr("View channel") : ""
-                        Accessible.name: qsTr("View channel")
-                        ToolTip.visible: !labelled && hovered
-                        ToolTip.text: qsTr("View channel")
-                        focus: Session.signedIn
-                        onClicked: library.viewChannel()
+
+                    Item { implicitHeight: 6 }
+
+                    Repeater {
+                        model: [
+                            { name: "vizarezevTile", icon: "menu_book", color: "#FFB300",
+                              title: qsTr("Dada-Zoza vu Deravirev"), subtitle: qsTr("Grandparents teach, grandchildren learn"),
+                              screen: "family/VizarezevScreen.qml" },
+                            { name: "studioTile", icon: "insights", color: Theme.accent,
+                              title: qsTr("Studio"), subtitle: qsTr("Views, likes, comments and subscribers of your channel"),
+                              screen: "creator/StudioScreen.qml" },
+                            { name: "goLiveTile", icon: "videocam", color: Theme.alert,
+                              title: qsTr("Go live"), subtitle: qsTr("Stream from your camera — viewers watch and chat in real time"),
+                              screen: "creator/GoLiveScreen.qml" },
+                            { name: "liveNowTile", icon: "sensors", color: Theme.alert,
+                              title: qsTr("Live now"), subtitle: "", screen: "" }
+                        ]
+                        delegate: LibraryTile {
+                            required property var modelData
+                            objectName: modelData.name
+                            Layout.fillWidth: true
+                            title: modelData.title
+                            subtitle: modelData.subtitle
+                            leadingIcon: modelData.icon
+                            leadingColor: modelData.color
+                            onClicked: modelData.screen.length > 0 ? library.openScreen(modelData.screen) : library.openLiveNow()
+                        }
                     }
-                    ToolButton {
-                        objectName: "signOutButton"
-                        iconName: "logout"
-                        Accessible.name: qsTr("Sign out")
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTr("Sign out")
-                        onClicked: signOutDialog.open()
+
+                    StripSection {
+                        modelData: { "list": "mine", "title": qsTr("My videos"), "icon": "video_library", "strip": library.mine,
+                                     "empty": qsTr("You have not uploaded any videos yet.") }
                     }
                 }
-            }
-
-            EmptyState {
-                objectName: "libraryError"
-                Layout.fillWidth: true
-                visible: library.error.length > 0
-                iconName: "wifi_off"
-                message: library.error
-            }
-
-            Repeater {
-                model: [
-                    { list: "history", title: qsTr("History"), icon: "history", strip: library.history,
-                      empty: qsTr("Videos you watch will appear here.") },
-                    { list: "watchlater", title: qsTr("Watch later"), icon: "schedule", strip: library.watchLater,
-                      empty: qsTr("Save videos to watch when you have time.") },
-                    { list: "liked", title: qsTr("Liked videos"), icon: "thumb_up", strip: library.liked,
-                      empty: qsTr("Videos you like will appear here.") }
-                ]
-                delegate: StripSection {}
-            }
-
-            LibraryHeading {
-                Layout.fillWidth: true
-                Layout.topMargin: 6
-                title: qsTr("Playlists")
-                iconName: "playlist_play"
-                Button {
-                    objectName: "newPlaylistButton"
-                    flat: true
-                    iconName: "add"
-                    text: qsTr("New playlist")
-                    onClicked: library.newPlaylist()
-                }
-            }
-            BusyIndicator {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredHeight: 40
-                visible: !library.playlistsLoaded
-                running: visible
-            }
-            Label {
-                objectName: "noPlaylists"
-                visible: library.playlistsLoaded && library.playlists.count === 0
-                text: qsTr("Make a playlist, then add videos to it with Save.")
-                color: Theme.secondary
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-            Repeater {
-                model: library.playlists
-                delegate: LibraryTile {
-                    required property int index
-                    required property real playlistId
-                    required property string name
-                    required property string sizeLine
-                    required property string thumbUrl
-                    objectName: "playlistTile_" + playlistId
-                    Layout.fillWidth: true
-                    wideLeading: true
-                    title: name
-                    subtitle: sizeLine
-                    pictureUrl: thumbUrl
-                    leadingIcon: "playlist_play"
-                    leadingColor: thumbUrl.length > 0 ? Theme.muted : Theme.accent
-                    onClicked: library.openPlaylist(index)
-                }
-            }
-
-            Item { implicitHeight: 6 }
-
-            Repeater {
-                model: [
-                    { name: "vizarezevTile", icon: "menu_book", color: "#FFB300",
-                      title: qsTr("Dada-Zoza vu Deravirev"), subtitle: qsTr("Grandparents teach, grandchildren learn"),
-                      screen: "family/VizarezevScreen.qml" },
-                    { name: "studioTile", icon: "insights", color: Theme.accent,
-                      title: qsTr("Studio"), subtitle: qsTr("Views, likes, comments and subscribers of your channel"),
-                      screen: "creator/StudioScreen.qml" },
-                    { name: "goLiveTile", icon: "videocam", color: Theme.alert,
-                      title: qsTr("Go live"), subtitle: qsTr("Stream from your camera — viewers watch and chat in real time"),
-                      screen: "creator/GoLiveScreen.qml" },
-                    { name: "liveNowTile", icon: "sensors", color: Theme.alert,
-                      title: qsTr("Live now"), subtitle: "", screen: "" }
-                ]
-                delegate: LibraryTile {
-                    required property var modelData
-                    objectName: modelData.name
-                    Layout.fillWidth: true
-                    title: modelData.title
-                    subtitle: modelData.subtitle
-                    leadingIcon: modelData.icon
-                    leadingColor: modelData.color
-                    onClicked: modelData.screen.length > 0 ? library.openScreen(modelData.screen) : library.openLiveNow()
-                }
-            }
-
-            StripSection {
-                modelData: { "list": "mine", "title": qsTr("My videos"), "icon": "video_library", "strip": library.mine,
-                             "empty": qsTr("You have not uploaded any videos yet.") }
             }
         }
     }
