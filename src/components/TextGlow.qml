@@ -8,7 +8,7 @@ Item {
 
     property color color
     property real blur: 12
-    readonly property Text source: parent
+    readonly property Text source: parent as Text
     readonly property bool effectsAvailable: GraphicsInfo.shaderType === GraphicsInfo.RhiShader
 
     anchors.fill: parent
