@@ -15,16 +15,15 @@ Control {
     horizontalPadding: 10
 
     // The whole row answers a click, as the switch does.
-    background: Rectangle {
-        radius: 12
-        color: rowArea.pressed ? Theme.pressed : rowArea.containsMouse ? Theme.hover : "transparent"
+    background: MouseArea {
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: tick.toggled(!tick.value)
 
-        MouseArea {
-            id: rowArea
+        Rectangle {
             anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: tick.toggled(!tick.value)
+            radius: 12
+            color: parent.pressed ? Theme.pressed : parent.containsMouse ? Theme.hover : "transparent"
         }
     }
 
@@ -61,7 +60,6 @@ Control {
         }
 
         Switch {
-            id: toggle
             objectName: "aiTickSwitch"
             checked: tick.value
             onToggled: {

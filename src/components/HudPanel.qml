@@ -23,6 +23,7 @@ Item {
 
     NeonGlow {
         target: frame
+        radius: panel.radius
         visible: Theme.dark
         color: panel.tint
         strength: panel.strength
@@ -30,6 +31,7 @@ Item {
 
     SoftShadows {
         target: frame
+        radius: panel.radius
         visible: !Theme.dark
         list: [{ color: Theme.alpha(panel.tint, 0.10), blur: 14, spread: 0 }]
     }

@@ -16,7 +16,7 @@ Popup {
     closePolicy: Popup.NoAutoClose
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height - 24 : 0
-    width: parent ? Math.min(label.implicitWidth + leftPadding + rightPadding, parent.width - 32) : 0
+    width: parent ? Math.min(implicitContentWidth + leftPadding + rightPadding, parent.width - 32) : 0
     padding: 12
     leftPadding: 20
     rightPadding: 20
@@ -31,7 +31,6 @@ Popup {
     }
 
     contentItem: Label {
-        id: label
         text: bar.text
         color: Theme.snackText
         wrapMode: Text.Wrap

@@ -1,15 +1,17 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 
 // Soft shadows around a rounded box, drawn behind `target` (the parent by default, or a
-// sibling declared before it). Each shadow is { color, blur, spread }. Renderers without
-// shader effects draw no shadows; the target is never touched.
+// sibling declared before it); the corners follow a Rectangle target's radius unless `radius`
+// is given. Each shadow is { color, blur, spread }. Renderers without shader effects draw no
+// shadows; the target is never touched.
 Item {
     id: shadows
 
     property Item target: parent
     property var list: []
-    property real radius: target && target.radius !== undefined ? target.radius : 0
+    property real radius: (target as Rectangle)?.radius ?? 0
     readonly property bool effectsAvailable: GraphicsInfo.shaderType === GraphicsInfo.RhiShader
 
     anchors.fill: target

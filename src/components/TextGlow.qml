@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 
@@ -8,41 +9,38 @@ Item {
 
     property color color
     property real blur: 12
-    readonly property Text source: parent
+    readonly property Text source: parent as Text
     readonly property bool effectsAvailable: GraphicsInfo.shaderType === GraphicsInfo.RhiShader
 
     anchors.fill: parent
     z: -1
 
-    Loader {
+    Item {
         // Room around the copy so the blur is not cut at the text's edges.
         anchors.fill: parent
         anchors.margins: -glow.blur
-        active: glow.effectsAvailable && glow.blur > 0 && glow.color.a > 0
+        visible: glow.effectsAvailable && glow.blur > 0 && glow.color.a > 0
+        layer.enabled: visible
+        layer.effect: GaussianBlur {
+            radius: glow.blur
+            samples: 2 * Math.ceil(glow.blur) + 1
+        }
 
-        sourceComponent: Item {
-            layer.enabled: true
-            layer.effect: GaussianBlur {
-                radius: glow.blur
-                samples: 2 * Math.ceil(glow.blur) + 1
-            }
-
-            Text {
-                x: glow.blur
-                y: glow.blur
-                width: glow.source.width
-                height: glow.source.height
-                text: glow.source.text
-                font: glow.source.font
-                color: glow.color
-                textFormat: glow.source.textFormat
-                wrapMode: glow.source.wrapMode
-                elide: glow.source.elide
-                maximumLineCount: glow.source.maximumLineCount
-                horizontalAlignment: glow.source.horizontalAlignment
-                verticalAlignment: glow.source.verticalAlignment
-                renderType: glow.source.renderType
-            }
+        Text {
+            x: glow.blur
+            y: glow.blur
+            width: glow.source.width
+            height: glow.source.height
+            text: glow.source.text
+            font: glow.source.font
+            color: glow.color
+            textFormat: glow.source.textFormat
+            wrapMode: glow.source.wrapMode
+            elide: glow.source.elide
+            maximumLineCount: glow.source.maximumLineCount
+            horizontalAlignment: glow.source.horizontalAlignment
+            verticalAlignment: glow.source.verticalAlignment
+            renderType: glow.source.renderType
         }
     }
 }

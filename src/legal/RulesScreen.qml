@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -70,10 +71,11 @@ Page {
     }
 
     component RuleBox: CheckBox {
+        id: ruleBox
         Layout.fillWidth: true
         contentItem: Label {
-            leftPadding: parent.indicator.width + parent.spacing
-            text: parent.text
+            leftPadding: ruleBox.indicator.width + ruleBox.spacing
+            text: ruleBox.text
             color: Theme.text
             wrapMode: Text.Wrap
             verticalAlignment: Text.AlignVCenter

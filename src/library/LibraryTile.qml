@@ -24,22 +24,22 @@ ItemDelegate {
             implicitHeight: tile.wideLeading ? 45 : 40
             radius: 8
             color: tile.wideLeading ? "#3A0A14" : Theme.alpha(tile.leadingColor, 0.14)
-            Icon {
-                anchors.centerIn: parent
-                visible: picture.status !== Image.Ready
-                name: tile.leadingIcon
-                size: 22
-                color: tile.leadingColor
-            }
+            // The icon stands in until the picture is ready (an image not ready draws nothing).
             Image {
-                id: picture
                 anchors.fill: parent
                 source: tile.pictureUrl
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 sourceSize.width: 160
                 sourceSize.height: 90
-                visible: status === Image.Ready
+
+                Icon {
+                    anchors.centerIn: parent
+                    visible: parent.status !== Image.Ready
+                    name: tile.leadingIcon
+                    size: 22
+                    color: tile.leadingColor
+                }
             }
         }
         ColumnLayout {

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import Hud
 import QtQuick.Layouts
 import Videos
 
@@ -163,7 +163,9 @@ Page {
         onDragEnded: if (contentY - originY < -80) controller.load()
         Keys.onReturnPressed: page.openAt(currentIndex)
         Keys.onEnterPressed: page.openAt(currentIndex)
-        Keys.onMenuPressed: if (currentItem) currentItem.openMenu()
+        // The menu key opens the current row's menu.
+        signal menuRequested()
+        Keys.onMenuPressed: menuRequested()
         ScrollBar.vertical: ScrollBar {}
 
         delegate: ItemDelegate {
@@ -183,9 +185,18 @@ Page {
             Accessible.name: title
             onClicked: page.openAt(index)
 
+            // The row's "More" button, under which its menu opens.
+            property Item menuButton: null
+
             function openMenu() {
                 menu.entries = controller.menuOf(row.index)
-                menu.popup(menuButton, 0, menuButton.height)
+                menu.popup(row.menuButton, 0, row.menuButton.height)
+            }
+
+            Connections {
+                target: list
+                enabled: row.ListView.isCurrentItem
+                function onMenuRequested() { row.openMenu() }
             }
 
             contentItem: RowLayout {
@@ -229,12 +240,12 @@ Page {
                     }
                 }
                 ToolButton {
-                    id: menuButton
                     objectName: "videoMenuButton"
                     iconName: "more_vert"
                     focusPolicy: Qt.NoFocus
                     Accessible.name: qsTr("More")
                     onClicked: row.openMenu()
+                    Component.onCompleted: row.menuButton = this
                 }
             }
 

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import Hud
 import QtQuick.Layouts
 import Videos
 
@@ -40,7 +41,6 @@ Drawer {
         objectName: "playlistRow_" + playlistId
         width: ListView.view.width
         enabled: !busy
-        onClicked: controller.toggle(playlistId, !hasVideo)
 
         Accessible.role: Accessible.CheckBox
         Accessible.name: name
@@ -143,7 +143,10 @@ Drawer {
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.min(contentHeight, (sheet.parent ? sheet.parent.height : 800) / 2)
                 ScrollBar.vertical: ScrollBar {}
-                delegate: PlaylistRow {}
+                delegate: PlaylistRow {
+                    id: playlistRow
+                    onClicked: controller.toggle(playlistRow.playlistId, !playlistRow.hasVideo)
+                }
             }
 
             Rectangle {

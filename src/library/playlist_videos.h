@@ -6,7 +6,7 @@ namespace videos {
 
 // A playlist's videos: cards whose meta line is the channel and the views only, as the
 // rows of a playlist show them.
-class PlaylistVideos : public VideoCardModel
+class PlaylistVideos : public videos::VideoCardModel
 {
     Q_OBJECT
     QML_ELEMENT

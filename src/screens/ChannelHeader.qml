@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import Hud
 import QtQuick.Layouts
 import QtQuick.Shapes
 import Qt5Compat.GraphicalEffects as Effects

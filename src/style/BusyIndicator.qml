@@ -11,6 +11,10 @@ T.BusyIndicator {
     implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
     padding: 6
 
+    // The ring's side and stroke; the content item fills the padded box.
+    readonly property real _side: Math.min(availableWidth, availableHeight)
+    readonly property real _thickness: Math.max(3, _side / 12)
+
     contentItem: Item {
         implicitWidth: 40
         implicitHeight: 40
@@ -19,32 +23,30 @@ T.BusyIndicator {
         Behavior on opacity { OpacityAnimator { duration: 200 } }
 
         Shape {
-            id: arc
-            readonly property real thickness: Math.max(3, Math.min(width, height) / 12)
             anchors.centerIn: parent
-            width: Math.min(parent.width, parent.height)
+            width: control._side
             height: width
             antialiasing: true
 
             ShapePath {
                 strokeColor: Theme.alpha(Theme.brand, 0.18)
-                strokeWidth: arc.thickness
+                strokeWidth: control._thickness
                 fillColor: "transparent"
                 PathAngleArc {
-                    centerX: arc.width / 2; centerY: arc.height / 2
-                    radiusX: (arc.width - arc.thickness) / 2; radiusY: radiusX
+                    centerX: control._side / 2; centerY: control._side / 2
+                    radiusX: (control._side - control._thickness) / 2; radiusY: radiusX
                     startAngle: 0; sweepAngle: 360
                 }
             }
 
             ShapePath {
                 strokeColor: Theme.brand
-                strokeWidth: arc.thickness
+                strokeWidth: control._thickness
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap
                 PathAngleArc {
-                    centerX: arc.width / 2; centerY: arc.height / 2
-                    radiusX: (arc.width - arc.thickness) / 2; radiusY: radiusX
+                    centerX: control._side / 2; centerY: control._side / 2
+                    radiusX: (control._side - control._thickness) / 2; radiusY: radiusX
                     startAngle: -90; sweepAngle: 100
                 }
             }

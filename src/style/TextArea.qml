@@ -23,9 +23,10 @@ T.TextArea {
 
     Text {
         id: placeholder
+        objectName: "fieldPlaceholder"
         x: control.leftPadding
         y: control.topPadding
-        width: control.availableWidth
+        width: control.width - control.leftPadding - control.rightPadding
         text: control.placeholderText
         font: control.font
         color: control.placeholderTextColor

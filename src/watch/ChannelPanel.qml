@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import Hud
 import QtQuick.Layouts
 import Videos
 
@@ -61,7 +61,8 @@ HudPanel {
                         id: avatar
                         anchors.fill: parent
                         source: panel.channel.avatar ? Session.api.abs(panel.channel.avatar) : ""
-                        sourceSize: Qt.size(88, 88)
+                        sourceSize.width: 88
+                        sourceSize.height: 88
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         visible: status === Image.Ready

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import Hud
 import QtQuick.Templates as T
 import Videos
 
@@ -9,7 +9,7 @@ T.AbstractButton {
     property string iconName
     property bool active: false
 
-    implicitWidth: content.implicitWidth + 28
+    implicitWidth: implicitContentWidth + 28
     implicitHeight: 38
     opacity: enabled ? 1 : 0.55
     Accessible.name: text
@@ -28,7 +28,6 @@ T.AbstractButton {
     }
 
     contentItem: HudIconLabel {
-        id: content
         iconName: pill.iconName
         iconSize: 18
         text: pill.text

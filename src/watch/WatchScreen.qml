@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import Hud
 import QtQuick.Layouts
 import Videos
 
@@ -13,7 +13,11 @@ Page {
     property var card
     property bool goLive: false
 
-    readonly property bool playerFullScreen: body.item !== null && body.item.playerFullScreen
+    // The body's player area while the page is shown (gone with the body).
+    property Loader playerSlot: null
+    readonly property LivePanelSlot livePanel: page.playerSlot?.item as LivePanelSlot
+    readonly property bool playerFullScreen:
+        ((page.playerSlot?.item as PlayerBox)?.player as FilePlayer)?.fullScreen === true
 
     background: HudBackground {}
 
@@ -24,7 +28,7 @@ Page {
 
     // Back, by button or key: a running broadcast is ended (after asking) before leaving.
     function leave() {
-        const live = body.item ? body.item.livePanel : null
+        const live = page.livePanel
         if (live && live.broadcasting) {
             live.endLive(function (ended) { if (ended) Navigator.close(page.requestId) })
             return
@@ -79,10 +83,12 @@ Page {
         sourceComponent: Item {
             id: layout
             readonly property bool wide: width >= 1000
-            readonly property Item livePanel: controller.isLive ? playerArea.item : null
-            readonly property bool playerFullScreen: !controller.isLive && playerArea.item !== null
-                                                     && playerArea.item.player !== null
-                                                     && playerArea.item.player.fullScreen === true
+
+            Binding {
+                target: page
+                property: "playerSlot"
+                value: playerArea
+            }
 
             Flickable {
                 id: main

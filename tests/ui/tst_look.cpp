@@ -83,6 +83,8 @@ private Q_SLOTS:
     void thumbnailPlaceholderOnlyWithoutAnImage();
     void serverTextShowsAsTyped_data();
     void serverTextShowsAsTyped();
+    void placeholderStaysInsideTheField_data();
+    void placeholderStaysInsideTheField();
 
 private:
     std::unique_ptr<QObject> create(const QByteArray &qml);
@@ -651,6 +653,43 @@ void TstLook::serverTextShowsAsTyped()
     QTRY_VERIFY_WITH_TIMEOUT(
         qAbs(shown->property("contentWidth").toReal() - metrics.horizontalAdvance(typed)) < 2,
         testing::kWaitMs);
+}
+
+void TstLook::placeholderStaysInsideTheField_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<bool>("singleLine");
+    QTest::newRow("TextField") << QByteArray("TextField { width: 160; height: 64 }") << true;
+    QTest::newRow("TextArea") << QByteArray("TextArea { width: 160 }") << false;
+}
+
+// A long placeholder is cut at the field's padding (one line) or wrapped there (an area);
+// a line's placeholder is centred across the field's height, as its text is.
+void TstLook::placeholderStaysInsideTheField()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(bool, singleLine);
+    QQuickWindow window;
+    QQuickItem *root = showInline(
+        "import QtQuick\nimport QtQuick.Controls\n" +
+            field.replace("{", "{ placeholderText: \"Search videos, channels and playlists\";"),
+        window);
+    QVERIFY(root);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *placeholder = root->findChild<QQuickItem *>(QStringLiteral("fieldPlaceholder"));
+    QVERIFY(placeholder);
+    const auto padding = [root](const char *side) { return root->property(side).toReal(); };
+
+    QCOMPARE(placeholder->x() + placeholder->width(), root->width() - padding("rightPadding"));
+    if (singleLine) {
+        QVERIFY(placeholder->property("truncated").toBool());
+        QCOMPARE(placeholder->y() + placeholder->height(),
+                 root->height() - padding("bottomPadding"));
+    } else {
+        QVERIFY(placeholder->property("lineCount").toInt() > 1);
+        QVERIFY(placeholder->y() + placeholder->height() <=
+                root->height() - padding("bottomPadding"));
+    }
 }
 
 QTEST_MAIN(TstLook)
