@@ -4,6 +4,7 @@ layout(location = 0) in vec4 vertexPosition;
 layout(location = 1) in vec2 vertexTexCoord;
 
 layout(location = 0) out vec2 texCoord;
+layout(location = 1) out vec2 chromaCoord;
 
 // chromaScale: the part of the chroma planes that the picture covers; less than 1 for odd
 // sizes, whose last chroma sample stands for one pixel instead of two.
@@ -19,5 +20,8 @@ out gl_PerVertex { vec4 gl_Position; };
 void main()
 {
     texCoord = vertexTexCoord;
+    // Interpolated rather than scaled in every pixel: the software renderer draws the
+    // picture markedly cheaper so.
+    chromaCoord = vertexTexCoord * chromaScale;
     gl_Position = qt_Matrix * vertexPosition;
 }

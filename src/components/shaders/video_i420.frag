@@ -1,6 +1,7 @@
 #version 440
 
 layout(location = 0) in vec2 texCoord;
+layout(location = 1) in vec2 chromaCoord;
 layout(location = 0) out vec4 fragColor;
 
 layout(std140, binding = 0) uniform buf {
@@ -17,7 +18,6 @@ layout(binding = 3) uniform sampler2D plane2;
 
 void main()
 {
-    vec2 chromaCoord = texCoord * chromaScale;
     vec4 yuv = vec4(texture(plane0, texCoord).r, texture(plane1, chromaCoord).r,
                     texture(plane2, chromaCoord).r, 1.0);
     fragColor = colorMatrix * yuv * qt_Opacity;

@@ -1,6 +1,7 @@
 #version 440
 
 layout(location = 0) in vec2 texCoord;
+layout(location = 1) in vec2 chromaCoord;
 layout(location = 0) out vec4 fragColor;
 
 layout(std140, binding = 0) uniform buf {
@@ -16,6 +17,6 @@ layout(binding = 2) uniform sampler2D plane1;
 
 void main()
 {
-    vec4 yuv = vec4(texture(plane0, texCoord).r, texture(plane1, texCoord * chromaScale).rg, 1.0);
+    vec4 yuv = vec4(texture(plane0, texCoord).r, texture(plane1, chromaCoord).rg, 1.0);
     fragColor = colorMatrix * yuv * qt_Opacity;
 }
