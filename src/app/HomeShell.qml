@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import Hud
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Videos

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import Hud
 import Videos
 
 // The playing video with its layers: the frame, the buffering spinner, the dropped

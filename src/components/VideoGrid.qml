@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import Hud
 import QtQuick.Templates as T
 import Videos
 
