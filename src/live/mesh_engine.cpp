@@ -211,7 +211,7 @@ MeshPeer *MeshEngine::peer(const QString &id)
         connect(made, &MeshPeer::remoteStream, this, [this, id, made] {
             if (!m_closed) {
                 m_hostPeer = id;
-                m_media->showRemote(made);
+                show(Shown::Remote, made);
                 set(State::Watching, QString());
             }
         });
@@ -284,12 +284,28 @@ void MeshEngine::applyCandidate(const QString &from, const Json &candidate)
     }
 }
 
+void MeshEngine::show(Shown shown, MeshPeer *peer)
+{
+    m_shown = shown;
+    switch (shown) {
+    case Shown::Nothing:
+        m_media->clearRenderer();
+        break;
+    case Shown::Local:
+        m_media->showLocal();
+        break;
+    case Shown::Remote:
+        m_media->showRemote(peer);
+        break;
+    }
+}
+
 void MeshEngine::peerLeft(const QString &id)
 {
     closePeer(id);
     if (!isHost() && m_hostPeer == id) {
         m_hostPeer.reset();
-        m_media->clearRenderer();
+        show(Shown::Nothing);
         set(State::Waiting,
             QStringLiteral("The host stepped away — waiting for them to come back…"));
     }
@@ -315,7 +331,7 @@ QCoro::Task<> MeshEngine::goLive()
         co_return;
     }
     m_localStream = true;
-    m_media->showLocal();
+    show(Shown::Local);
     set(State::Broadcasting, QString());
     send(Json{{"type", "video-join"}});
 }
@@ -363,7 +379,7 @@ void MeshEngine::close()
         m_media->stopCapture();
         m_localStream = false;
     }
-    m_media->clearRenderer();
+    show(Shown::Nothing);
     if (m_rendererReady) {
         m_media->releaseRenderer();
     }

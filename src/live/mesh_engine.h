@@ -20,6 +20,8 @@ class MeshEngine : public LiveEngine
     Q_OBJECT
     Q_PROPERTY(bool rendererReady READ rendererReady NOTIFY changed)
     Q_PROPERTY(bool frontCamera READ frontCamera NOTIFY changed)
+    Q_PROPERTY(bool showsVideo READ showsVideo NOTIFY changed)
+    Q_PROPERTY(bool mirrored READ mirrored NOTIFY changed)
 
 public:
     // `wsBase` is "ws://" or "wss://" and the server's authority; `defaultStun` the STUN
@@ -39,6 +41,11 @@ public:
     MeshMedia *media() const { return m_media.get(); }
     bool rendererReady() const { return m_rendererReady; }
     bool frontCamera() const { return m_frontCamera; }
+    // The renderer is ready and has a stream to show.
+    bool showsVideo() const { return m_rendererReady && m_shown != Shown::Nothing; }
+    // The host's own picture from the front camera reads like a mirror.
+    bool mirrored() const { return m_shown == Shown::Local && m_frontCamera; }
+    Q_INVOKABLE void setVideoSink(videos::VideoSink *sink) { m_media->setVideoSink(sink); }
 
 private:
     QCoro::Task<bool> connectSocket();
@@ -55,6 +62,8 @@ private:
     void peerLeft(const QString &id);
     void onSocketError();
     void onSocketClosed();
+    enum class Shown { Nothing, Local, Remote };
+    void show(Shown shown, MeshPeer *peer = nullptr);
 
     QString m_wsBase;
     Json m_configuration;
@@ -65,6 +74,7 @@ private:
     bool m_localStream = false;
     bool m_rendererReady = false;
     bool m_frontCamera = true;
+    Shown m_shown = Shown::Nothing;
     bool m_closed = false;
 };
 

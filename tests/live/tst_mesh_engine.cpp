@@ -59,6 +59,7 @@ public:
 
     void initRenderer() override { m->calls << QStringLiteral("initRenderer"); }
     void releaseRenderer() override { m->calls << QStringLiteral("releaseRenderer"); }
+    void setVideoSink(VideoSink *) override {}
     std::unique_ptr<MeshPeer> createPeer(const Json &configuration, bool sending) override
     {
         auto peer = std::make_unique<FakePeer>();
@@ -232,6 +233,8 @@ void TstMeshEngine::hostOffersOnceItHasAStream()
     QCOMPARE(engine->state(), LiveState::Broadcasting);
     QCOMPARE(engine->message(), QString());
     QVERIFY(m->calls.contains("showLocal"));
+    QVERIFY(engine->showsVideo());
+    QVERIFY(engine->mirrored()); // the host's own front camera
     QTRY_COMPARE_WITH_TIMEOUT(signalling.received, QStringList{R"({"type":"video-join"})"},
                               testing::kWaitMs);
 
@@ -263,9 +266,12 @@ void TstMeshEngine::viewerAnswersWatchesAndWaitsForTheHost()
     QCOMPARE(peer(0)->remoteSdps, QStringList{"offer:v=0 first"});
     QCOMPARE(m->sending, QList<bool>{false});
 
+    QVERIFY(!engine->showsVideo());
     Q_EMIT peer(0)->remoteStream();
     QCOMPARE(engine->state(), LiveState::Watching);
     QCOMPARE(engine->message(), QString());
+    QVERIFY(engine->showsVideo());
+    QVERIFY(!engine->mirrored());
 
     // A second offer from the host replaces the connection.
     FakePeer *first = peer(0);
@@ -284,6 +290,7 @@ void TstMeshEngine::viewerAnswersWatchesAndWaitsForTheHost()
     QCOMPARE(engine->message(),
              QStringLiteral("The host stepped away — waiting for them to come back…"));
     QVERIFY(m->calls.contains("clearRenderer"));
+    QVERIFY(!engine->showsVideo());
 }
 
 void TstMeshEngine::answersAndCandidatesReachOnlyKnownPeers()
