@@ -28,10 +28,23 @@ void installTranslator(QQmlEngine &engine)
                      Qt::UniqueConnection);
 }
 
+// Qt Quick sizes its texture atlas by the window's pixels (8 MB for 1280x720, 64 MB at 4K)
+// and keeps all of it resident from the first picture. A small one still batches icons,
+// avatars and badges; thumbnails get textures of their own, each the size it shows at.
+void keepTextureAtlasSmall()
+{
+    for (const char *side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(side)) {
+            qputenv(side, "512");
+        }
+    }
+}
+
 } // namespace
 
 bool runVideosApp(QQmlEngine &engine, QQuickWindow &window, const AppStartOptions &options)
 {
+    keepTextureAtlasSmall();
     I18n::instance().initI18n(&Preferences::shared(), options.catalogPath);
     installTranslator(engine);
 

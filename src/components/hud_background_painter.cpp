@@ -11,6 +11,10 @@ namespace videos {
 
 namespace {
 
+// The backdrop is soft washes and glows under a faint grid: drawn at half the window's
+// pixels and scaled up, it looks the same and its texture takes a quarter of the memory.
+constexpr qreal kTextureScale = 0.5;
+
 void fillRadialGlow(QPainter *painter, const QRectF &area, QPointF centre, qreal radius,
                     const QColor &color, qreal centreOpacity)
 {
@@ -47,7 +51,7 @@ void HudBackgroundPainter::geometryChange(const QRectF &newGeometry, const QRect
 QSGNode *HudBackgroundPainter::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(old);
-    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const qreal ratio = window()->effectiveDevicePixelRatio() * kTextureScale;
     const QSize pixels = (size() * ratio).toSize();
     if (pixels.isEmpty()) {
         delete node;
@@ -65,6 +69,7 @@ QSGNode *HudBackgroundPainter::updatePaintNode(QSGNode *old, UpdatePaintNodeData
         node = window()->createImageNode();
         node->setOwnsTexture(true);
         node->setTexture(window()->createTextureFromImage(image));
+        node->setFiltering(QSGTexture::Linear);
         m_stale = false;
     }
     node->setRect(boundingRect());

@@ -8,8 +8,8 @@ namespace videos {
 
 // The screen backdrop of the look: a vertical wash toward the accent, an accent glow at the
 // top left, a secondary glow at the bottom right and a faint 36-px grid. Painted into a
-// texture that is redrawn only when a colour, the brightness or the size changes; the
-// picture is not kept on the CPU side once the texture holds it (a window-sized image).
+// half-resolution texture that is redrawn only when a colour, the brightness or the size
+// changes; the picture is not kept on the CPU side once the texture holds it.
 class HudBackgroundPainter : public QQuickItem
 {
     Q_OBJECT

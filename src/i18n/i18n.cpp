@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QLoggingCategory>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcI18n, "videos.i18n", QtInfoMsg)
 
@@ -25,25 +26,49 @@ I18n *I18n::create(QQmlEngine *, QJSEngine *)
     return &instance();
 }
 
+namespace {
+
+// Reads the texts of one language ("" for none) while checking that every language of
+// the catalogue is an object; the other languages are parsed but never stored.
+std::optional<QHash<QString, QString>> readLanguage(const QByteArray &catalogue,
+                                                    const QString &code)
+{
+    const std::string wanted = code.toStdString();
+    bool wellFormed = true;
+    const Json::parser_callback_t keepWanted = [&](int depth, Json::parse_event_t event,
+                                                   Json &parsed) {
+        using Event = Json::parse_event_t;
+        if (depth == 1 && event == Event::key) {
+            return parsed.get<std::string>() == wanted;
+        }
+        if (depth == 1 && (event == Event::value || event == Event::array_start)) {
+            wellFormed = false; // a language that is not an object
+        }
+        return true;
+    };
+    const Json root = Json::parse(catalogue.cbegin(), catalogue.cend(), keepWanted, false);
+    if (!wellFormed || !root.is_object()) {
+        return std::nullopt;
+    }
+    QHash<QString, QString> texts;
+    if (const auto found = root.find(wanted); found != root.end()) {
+        for (const auto &[english, translated] : found->items()) {
+            texts.insert(qs(english), coerce::str(translated));
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
 bool I18n::loadCatalogue(const QByteArray &bytes)
 {
-    m_catalog.clear();
-    m_current = nullptr;
-    const Json root = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-    if (!root.is_object()) {
+    m_catalogue.clear();
+    m_texts.clear();
+    if (!readLanguage(bytes, QString())) {
         return false;
     }
-    QHash<QString, QHash<QString, QString>> catalog;
-    for (const auto &[code, texts] : root.items()) {
-        if (!texts.is_object()) {
-            return false; // no partial catalogue
-        }
-        QHash<QString, QString> &map = catalog[qs(code)];
-        for (const auto &[english, translated] : texts.items()) {
-            map.insert(qs(english), coerce::str(translated));
-        }
-    }
-    m_catalog = std::move(catalog);
+    m_catalogue = bytes;
     makeCurrent(m_lang);
     return true;
 }
@@ -68,8 +93,10 @@ void I18n::initI18n(Preferences *prefs, const QString &catalogPath)
 void I18n::makeCurrent(const QString &code)
 {
     m_lang = code;
-    const auto it = m_catalog.constFind(code);
-    m_current = it == m_catalog.constEnd() ? nullptr : &it.value();
+    m_texts.clear();
+    if (!m_catalogue.isEmpty() && code != QLatin1String("en")) {
+        m_texts = readLanguage(m_catalogue, code).value_or(QHash<QString, QString>());
+    }
 }
 
 QString I18n::shortLabel() const
@@ -91,11 +118,8 @@ QVariantList I18n::languages() const
 
 QString I18n::t(const QString &text) const
 {
-    if (!m_current || text.isEmpty() || m_lang == QLatin1String("en")) {
-        return text;
-    }
-    const auto it = m_current->constFind(text);
-    return it == m_current->constEnd() ? text : it.value();
+    const auto it = m_texts.constFind(text);
+    return it == m_texts.constEnd() ? text : it.value();
 }
 
 void I18n::setLang(const QString &code)

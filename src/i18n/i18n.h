@@ -16,7 +16,8 @@ class Preferences;
 
 // The process-wide language: the catalogue (English text → translation per language),
 // the current language `appLang`, and its change. QML texts use qsTr, answered by the
-// translator below from the same catalogue.
+// translator below from the same catalogue. Only the current language's texts are held
+// in memory; the others are read from the catalogue when the user picks them.
 class I18n : public QObject
 {
     Q_OBJECT
@@ -41,7 +42,7 @@ public:
     QString t(const QString &text) const;
     Q_INVOKABLE void setLang(const QString &code);
 
-    bool hasCatalogue() const { return !m_catalog.isEmpty(); }
+    bool hasCatalogue() const { return !m_catalogue.isEmpty(); }
 
 Q_SIGNALS:
     void appLangChanged();
@@ -50,8 +51,8 @@ private:
     I18n() = default;
     void makeCurrent(const QString &code);
 
-    QHash<QString, QHash<QString, QString>> m_catalog;
-    const QHash<QString, QString> *m_current = nullptr;
+    QByteArray m_catalogue;          // the checked JSON text; empty when none loaded
+    QHash<QString, QString> m_texts; // the current language's
     QString m_lang = QStringLiteral("en");
     Preferences *m_prefs = nullptr;
 };
