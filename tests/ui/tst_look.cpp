@@ -320,14 +320,14 @@ void TstLook::neonGlowScalesWithStrength()
     QVERIFY(glow);
     const QVariantList shadows =
         glow->property("glow").value<QObject *>()->property("list").toList();
-    QCOMPARE(shadows.size(), 2);
+    QCOMPARE(shadows.size(), strength > 0 ? 2 : 0);
 
     struct Expected
     {
         double opacity, blur, spread;
     };
     const Expected expected[] = {{0.28, 18, -2}, {0.12, 36, -4}};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < shadows.size(); ++i) {
         const QVariantMap shadow = shadows[i].toMap();
         const QColor color = shadow.value(QStringLiteral("color")).value<QColor>();
         QCOMPARE(color.rgb(), QColor(0x3D, 0xB4, 0xFF).rgb());
