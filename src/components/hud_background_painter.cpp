@@ -13,6 +13,8 @@ namespace {
 
 // The backdrop is soft washes and glows under a faint grid: drawn at half the window's
 // pixels and scaled up, it looks the same and its texture takes a quarter of the memory.
+// Nearest filtering: the window redraws it on every video frame, and one texel per pixel
+// is the cheapest a software renderer can sample.
 constexpr qreal kTextureScale = 0.5;
 
 void fillRadialGlow(QPainter *painter, const QRectF &area, QPointF centre, qreal radius,
@@ -69,7 +71,7 @@ QSGNode *HudBackgroundPainter::updatePaintNode(QSGNode *old, UpdatePaintNodeData
         node = window()->createImageNode();
         node->setOwnsTexture(true);
         node->setTexture(window()->createTextureFromImage(image));
-        node->setFiltering(QSGTexture::Linear);
+        node->setFiltering(QSGTexture::Nearest);
         m_stale = false;
     }
     node->setRect(boundingRect());
