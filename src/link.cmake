@@ -1,0 +1,5 @@
+# The suite: the app registry (and, next, the apps page, self-update, content and profile).
+list(APPEND VIDEOS_SOURCES
+    link/vesk_app.h link/vesk_app.cpp
+    link/vesk_registry.h link/vesk_registry.cpp
+)
