@@ -2,4 +2,5 @@
 list(APPEND VIDEOS_SOURCES
     link/vesk_app.h link/vesk_app.cpp
     link/vesk_registry.h link/vesk_registry.cpp
+    link/vesk_profile.h link/vesk_profile.cpp
 )

@@ -1,2 +1,3 @@
-# Tests of the suite: the app registry.
+# Tests of the suite: the app registry, the shared profile.
 videos_test(tst_vesk_registry link/tst_vesk_registry.cpp)
+videos_test(tst_vesk_profile link/tst_vesk_profile.cpp)
