@@ -1,3 +1,4 @@
-# Tests of the suite: the app registry, the shared profile.
+# Tests of the suite: the app registry, the shared profile, the suite texts, self-update.
 videos_test(tst_vesk_registry link/tst_vesk_registry.cpp)
 videos_test(tst_vesk_profile link/tst_vesk_profile.cpp)
+videos_test(tst_vesk_update link/tst_vesk_update.cpp)
