@@ -3,4 +3,6 @@ list(APPEND VIDEOS_SOURCES
     link/vesk_app.h link/vesk_app.cpp
     link/vesk_registry.h link/vesk_registry.cpp
     link/vesk_profile.h link/vesk_profile.cpp
+    link/vesk_texts.h link/vesk_texts.cpp
+    link/vesk_update.h link/vesk_update.cpp
 )
