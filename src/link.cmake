@@ -5,4 +5,5 @@ list(APPEND VIDEOS_SOURCES
     link/vesk_profile.h link/vesk_profile.cpp
     link/vesk_texts.h link/vesk_texts.cpp
     link/vesk_update.h link/vesk_update.cpp
+    link/vesk_download.h link/vesk_download.cpp
 )

@@ -2,3 +2,4 @@
 videos_test(tst_vesk_registry link/tst_vesk_registry.cpp)
 videos_test(tst_vesk_profile link/tst_vesk_profile.cpp)
 videos_test(tst_vesk_update link/tst_vesk_update.cpp)
+videos_test(tst_vesk_download link/tst_vesk_download.cpp)
