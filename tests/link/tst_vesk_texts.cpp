@@ -91,14 +91,15 @@ void TstVeskTexts::builtInTableCoversTheSuiteTexts()
                                  QStringLiteral("Everyday apps for everyone."),
                                  QStringLiteral("Specialised: Vaastu & home"),
                                  QStringLiteral("Date of birth"), QStringLiteral("Bearing (°)")};
-    for (const QString &language :
+    for (const char *language :
          {"hi", "mr", "bn", "te", "ta", "gu", "kn", "ml", "pa", "or", "as", "ne"}) {
-        setLang(language);
+        setLang(QString::fromLatin1(language));
         for (const QString &text : suiteTexts) {
-            QVERIFY2(rt(text) != text, qPrintable(language + ": " + text));
+            QVERIFY2(rt(text) != text, qPrintable(QString::fromLatin1(language) + ": " + text));
         }
         for (const VeskApp &app : builtinVeskApps()) {
-            QVERIFY2(veskAbout(app) != app.about, qPrintable(language + ": " + app.about));
+            QVERIFY2(veskAbout(app) != app.about,
+                     qPrintable(QString::fromLatin1(language) + ": " + app.about));
         }
     }
     setLang(QStringLiteral("en"));
