@@ -1,21 +1,33 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
+import Hud
 import QtQuick.Layouts
 import Videos
 
-// Asks before something that cannot be undone: "Cancel" or the action's own button.
+// Asks before something that cannot be undone: "Cancel" (or `cancelText`) or the action's
+// own button. `answered` comes once per showing: true for the action, false for the other
+// button and for any other way the dialog was closed.
 Dialog {
     id: dialog
     property string text
     property string confirmText
+    property string cancelText: qsTr("Cancel")
+    // The action's fill.
+    property color confirmTint: Theme.accent
+
+    property bool _confirming: false
 
     signal confirmed()
+    signal answered(bool confirmed)
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     modal: true
     focus: true
     width: Math.min(parent ? parent.width - 32 : 380, 380)
+
+    onAboutToShow: dialog._confirming = false
+    onClosed: dialog.answered(dialog._confirming)
 
     Label {
         width: parent.width
@@ -35,7 +47,7 @@ Dialog {
             spacing: 8
             Button {
                 objectName: "cancelButton"
-                text: qsTr("Cancel")
+                text: dialog.cancelText
                 flat: true
                 focus: true
                 onClicked: dialog.close()
@@ -43,7 +55,9 @@ Dialog {
             Button {
                 objectName: "confirmButton"
                 text: dialog.confirmText
+                tint: dialog.confirmTint
                 onClicked: {
+                    dialog._confirming = true
                     dialog.close()
                     dialog.confirmed()
                 }

@@ -4,6 +4,7 @@
 #include "api/api.h"
 #include "api/videos_service.h"
 #include "app/messages.h"
+#include "fake_live_engine.h"
 #include "loopback_server.h"
 #include "waits.h"
 
@@ -13,35 +14,12 @@
 #include <QUrlQuery>
 
 using namespace videos;
+using testing::FakeLiveEngine;
 using testing::HttpRequest;
 using testing::HttpResponse;
 using testing::LoopbackServer;
 
 namespace {
-
-class FakeEngine : public LiveEngine
-{
-    Q_OBJECT
-public:
-    using LiveEngine::LiveEngine;
-    int starts = 0;
-    int goLives = 0;
-    int closes = 0;
-
-    QCoro::Task<> start() override
-    {
-        ++starts;
-        co_return;
-    }
-    QCoro::Task<> goLive() override
-    {
-        ++goLives;
-        co_return;
-    }
-    QCoro::Task<> switchCamera() override { co_return; }
-    void toggleMic() override {}
-    void close() override { ++closes; }
-};
 
 HttpResponse json(int status, const QByteArray &body)
 {
@@ -93,9 +71,9 @@ private:
         }
         return after;
     }
-    FakeEngine *engine(const LivePanel &panel) const
+    FakeLiveEngine *engine(const LivePanel &panel) const
     {
-        return qobject_cast<FakeEngine *>(panel.engine());
+        return qobject_cast<FakeLiveEngine *>(panel.engine());
     }
 
     QNetworkAccessManager m_client;
@@ -130,7 +108,7 @@ void TstLivePanel::init()
     };
     liveEngines() = [this](const LiveTicket &ticket, const QString &wsBase) {
         m_bases.append(wsBase);
-        return std::make_unique<FakeEngine>(ticket);
+        return std::make_unique<FakeLiveEngine>(ticket);
     };
 }
 
@@ -225,7 +203,7 @@ void TstLivePanel::goesLiveByItselfOncePerEngine()
     QFETCH(bool, goLiveOnReady);
     auto panel = openPanel(goLiveOnReady);
     QTRY_VERIFY_WITH_TIMEOUT(panel->engine(), testing::kWaitMs);
-    FakeEngine *first = engine(*panel);
+    FakeLiveEngine *first = engine(*panel);
     first->set(LiveState::Ready,
                QStringLiteral("Your camera and mic go live when you press Go live."));
     first->set(LiveState::Ready,
