@@ -112,7 +112,12 @@ void LivePanel::setVideoSink(VideoSink *sink)
     m_videoSink = sink;
     if (sink) {
         // The item can go before the engine: frames must stop reaching it first.
-        connect(sink, &QObject::destroyed, this, [this] { setVideoSink(nullptr); });
+        connect(sink, &QObject::destroyed, this, [this] {
+            if (auto *mesh = qobject_cast<MeshEngine *>(m_engine.get())) {
+                mesh->setVideoSink(nullptr);
+            }
+            Q_EMIT changed();
+        });
     }
     if (auto *mesh = qobject_cast<MeshEngine *>(m_engine.get())) {
         mesh->setVideoSink(sink);

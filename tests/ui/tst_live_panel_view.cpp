@@ -297,6 +297,16 @@ void TstLivePanelView::endLiveAsksFirst()
     QCOMPARE(depth(), pageDepth);
     QVERIFY(streamIsLive(card));
 
+    // So does a video of "Up next", which would take the page's place.
+    QQuickItem *page = topScreen();
+    QVERIFY(QMetaObject::invokeMethod(page, "openRelated",
+                                      Q_ARG(QVariant, QVariant::fromValue(demoStream()))));
+    QTRY_VERIFY_WITH_TIMEOUT(endDialog()->property("opened").toBool(), testing::kWaitMs);
+    QVERIFY(clickInDialog(QStringLiteral("cancelButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!endDialog()->property("visible").toBool(), testing::kWaitMs);
+    QTest::qWait(200);
+    QCOMPARE(topScreen(), page);
+
     // Ending it for everyone ends it on the server, then the page goes.
     QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(endDialog()->property("opened").toBool(), testing::kWaitMs);
