@@ -116,7 +116,6 @@ void LivePanel::setVideoSink(VideoSink *sink)
             if (auto *mesh = qobject_cast<MeshEngine *>(m_engine.get())) {
                 mesh->setVideoSink(nullptr);
             }
-            Q_EMIT changed();
         });
     }
     if (auto *mesh = qobject_cast<MeshEngine *>(m_engine.get())) {
