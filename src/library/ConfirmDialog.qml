@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
 import Hud
-import QtQuick.Layouts
 import Videos
 
 // Asks before something that cannot be undone: "Cancel" (or `cancelText`) or the action's
@@ -39,19 +38,15 @@ Dialog {
 
     footer: Item {
         implicitHeight: buttons.implicitHeight + 36
-        RowLayout {
+        // Right-aligned, the action last; on a narrow window the action moves above.
+        Flow {
             id: buttons
+            anchors.left: parent.left
             anchors.right: parent.right
-            anchors.rightMargin: 20
+            anchors.margins: 20
             anchors.verticalCenter: parent.verticalCenter
+            layoutDirection: Qt.RightToLeft
             spacing: 8
-            Button {
-                objectName: "cancelButton"
-                text: dialog.cancelText
-                flat: true
-                focus: true
-                onClicked: dialog.close()
-            }
             Button {
                 objectName: "confirmButton"
                 text: dialog.confirmText
@@ -61,6 +56,13 @@ Dialog {
                     dialog.close()
                     dialog.confirmed()
                 }
+            }
+            Button {
+                objectName: "cancelButton"
+                text: dialog.cancelText
+                flat: true
+                focus: true
+                onClicked: dialog.close()
             }
         }
     }
