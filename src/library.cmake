@@ -7,7 +7,6 @@ list(APPEND VIDEOS_QML_FILES
     library/LibraryHeading.qml
     library/CardStrip.qml
     library/LibraryTile.qml
-    library/ConfirmDialog.qml
     library/SaveToPlaylistSheet.qml
     library/PlaylistDialog.qml
 )

@@ -6,4 +6,7 @@ list(APPEND VIDEOS_SOURCES
     live/mesh_engine.h live/mesh_engine.cpp
     live/live_panel.h live/live_panel.cpp
 )
+list(APPEND VIDEOS_QML_FILES
+    live/LivePanel.qml
+)
 list(APPEND VIDEOS_LINK_LIBRARIES Qt6::WebSockets)

@@ -19,6 +19,7 @@ list(APPEND VIDEOS_QML_FILES
     components/BackShortcut.qml
     components/FocusRing.qml
     components/SheetBackground.qml
+    components/ConfirmDialog.qml
 )
 list(APPEND VIDEOS_SOURCES
     app/look.h app/look.cpp

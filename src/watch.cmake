@@ -8,7 +8,6 @@ list(APPEND VIDEOS_QML_FILES
     watch/CommentsCard.qml
     watch/CommentTile.qml
     watch/UpNext.qml
-    watch/LivePanelSlot.qml
 )
 list(APPEND VIDEOS_SOURCES
     watch/comment_list.h watch/comment_list.cpp

@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "app/videos_app.h"
 #include "i18n/i18n.h"
+#include "mesh_engine.h"
 #include "utils/signal_wait.h"
 
 #include <algorithm>
@@ -95,6 +96,46 @@ bool LivePanel::canRetry() const
     return !m_ended && m_engine && m_engine->state() == LiveState::Failed;
 }
 
+bool LivePanel::broadcasting() const
+{
+    return m_engine && m_engine->state() == LiveState::Broadcasting;
+}
+
+void LivePanel::setVideoSink(VideoSink *sink)
+{
+    if (sink == m_videoSink) {
+        return;
+    }
+    if (m_videoSink) {
+        m_videoSink->disconnect(this);
+    }
+    m_videoSink = sink;
+    if (sink) {
+        // The item can go before the engine: frames must stop reaching it first.
+        connect(sink, &QObject::destroyed, this, [this] {
+            if (auto *mesh = qobject_cast<MeshEngine *>(m_engine.get())) {
+                mesh->setVideoSink(nullptr);
+            }
+        });
+    }
+    if (auto *mesh = qobject_cast<MeshEngine *>(m_engine.get())) {
+        mesh->setVideoSink(sink);
+    }
+    Q_EMIT changed();
+}
+
+bool LivePanel::showsVideo() const
+{
+    const auto *mesh = qobject_cast<const MeshEngine *>(m_engine.get());
+    return !m_ended && mesh && mesh->showsVideo();
+}
+
+bool LivePanel::mirrored() const
+{
+    const auto *mesh = qobject_cast<const MeshEngine *>(m_engine.get());
+    return mesh && mesh->mirrored();
+}
+
 void LivePanel::open()
 {
     connectToStream();
@@ -121,6 +162,9 @@ QCoro::Task<> LivePanel::connectToStream()
         }
         m_engine = liveEngines()(ticket, liveSocketBase(m_apiBase));
         connect(m_engine.get(), &LiveEngine::changed, this, &LivePanel::engineChanged);
+        if (auto *mesh = qobject_cast<MeshEngine *>(m_engine.get())) {
+            mesh->setVideoSink(m_videoSink);
+        }
         Q_EMIT changed();
         pollChat();
         m_chatTimer.start();
@@ -224,6 +268,20 @@ void LivePanel::switchCamera()
 {
     if (m_engine) {
         m_engine->switchCamera();
+    }
+}
+
+void LivePanel::askToEndLive()
+{
+    endLiveForView();
+}
+
+QCoro::Task<> LivePanel::endLiveForView()
+{
+    QPointer<LivePanel> self(this);
+    const bool ended = co_await endLive();
+    if (self) {
+        Q_EMIT endLiveFinished(ended);
     }
 }
 

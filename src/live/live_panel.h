@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models.h"
+#include "components/video_sink.h"
 #include "live_engine.h"
 
 #include <QCoroTask>
@@ -28,7 +29,7 @@ QString liveSocketBase(const QUrl &apiBase);
 class LivePanel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(LivePanelController)
     Q_PROPERTY(QVariant card READ cardValue WRITE setCard NOTIFY cardChanged)
     Q_PROPERTY(bool goLiveOnReady MEMBER m_goLiveOnReady NOTIFY cardChanged)
     Q_PROPERTY(int pollIntervalMs READ pollIntervalMs WRITE setPollIntervalMs NOTIFY cardChanged)
@@ -38,6 +39,11 @@ class LivePanel : public QObject
     Q_PROPERTY(bool showsBadges READ showsBadges NOTIFY changed)
     Q_PROPERTY(bool hostControls READ hostControls NOTIFY changed)
     Q_PROPERTY(bool canRetry READ canRetry NOTIFY changed)
+    Q_PROPERTY(bool broadcasting READ broadcasting NOTIFY changed)
+    // Where the engine's picture goes: the view's video item.
+    Q_PROPERTY(videos::VideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY changed)
+    Q_PROPERTY(bool showsVideo READ showsVideo NOTIFY changed)
+    Q_PROPERTY(bool mirrored READ mirrored NOTIFY changed)
 
 public:
     explicit LivePanel(QObject *parent = nullptr);
@@ -55,6 +61,11 @@ public:
     bool showsBadges() const;
     bool hostControls() const;
     bool canRetry() const;
+    bool broadcasting() const;
+    VideoSink *videoSink() const { return m_videoSink; }
+    void setVideoSink(VideoSink *sink);
+    bool showsVideo() const;
+    bool mirrored() const;
     qint64 lastChatId() const { return m_lastChatId; }
 
     Q_INVOKABLE void open();
@@ -62,7 +73,8 @@ public:
     Q_INVOKABLE void goLive();
     Q_INVOKABLE void toggleMic();
     Q_INVOKABLE void switchCamera();
-    Q_INVOKABLE void askToEndLive() { endLive(); }
+    // endLive for the view: the outcome comes as endLiveFinished.
+    Q_INVOKABLE void askToEndLive();
     // Asks the user, then ends the stream on the server; whether it was ended.
     QCoro::Task<bool> endLive();
     // The dialog's answer to endLiveAsked.
@@ -78,6 +90,7 @@ Q_SIGNALS:
     void chatArrived(const QList<videos::LiveChat> &lines);
     void endLiveAsked();
     void endLiveAnswered(bool end);
+    void endLiveFinished(bool ended);
 
 private:
     QCoro::Task<> connectToStream();
@@ -85,6 +98,7 @@ private:
     void markEnded();
     void engineChanged();
     void dropEngine();
+    QCoro::Task<> endLiveForView();
 
     QPointer<VideosService> m_service;
     QUrl m_apiBase;
@@ -98,6 +112,7 @@ private:
     QTimer m_chatTimer;
     qint64 m_lastChatId = 0;
     std::optional<bool> m_endAnswer; // the dialog may answer before the question is awaited
+    QPointer<VideoSink> m_videoSink;
 };
 
 } // namespace videos

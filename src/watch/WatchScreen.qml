@@ -15,7 +15,7 @@ Page {
 
     // The body's player area while the page is shown (gone with the body).
     property Loader playerSlot: null
-    readonly property LivePanelSlot livePanel: page.playerSlot?.item as LivePanelSlot
+    readonly property LivePanel livePanel: page.playerSlot?.item as LivePanel
     readonly property bool playerFullScreen:
         ((page.playerSlot?.item as PlayerBox)?.player as FilePlayer)?.fullScreen === true
 
@@ -26,18 +26,26 @@ Page {
         card: page.card
     }
 
-    // Back, by button or key: a running broadcast is ended (after asking) before leaving.
-    function leave() {
+    // Runs `go` once the page may go: a running broadcast is ended (after asking) first,
+    // and the page stays when the host keeps streaming.
+    function whenLeaving(go) {
         const live = page.livePanel
         if (live && live.broadcasting) {
-            live.endLive(function (ended) { if (ended) Navigator.close(page.requestId) })
+            live.endLive(function (ended) { if (ended) go() })
             return
         }
-        Navigator.close(page.requestId)
+        go()
+    }
+
+    // Back, by button or key.
+    function leave() {
+        page.whenLeaving(function () { Navigator.close(page.requestId) })
     }
 
     function openRelated(relatedCard) {
-        Navigator.replace(page.requestId, "watch/WatchScreen.qml", { card: relatedCard })
+        page.whenLeaving(function () {
+            Navigator.replace(page.requestId, "watch/WatchScreen.qml", { card: relatedCard })
+        })
     }
 
     header: ToolBar {
@@ -109,7 +117,9 @@ Page {
                     Loader {
                         id: playerArea
                         Layout.fillWidth: true
-                        Layout.preferredHeight: width * 9 / 16
+                        // The live panel's controls stand under its picture.
+                        Layout.preferredHeight: controller.isLive ? (item?.implicitHeight ?? 0)
+                                                                  : width * 9 / 16
                         focus: true
                         sourceComponent: controller.isLive ? livePanelComponent : playerBoxComponent
                     }
@@ -198,7 +208,13 @@ Page {
 
     Component {
         id: livePanelComponent
-        LivePanelSlot { card: page.card; goLive: page.goLive }
+        LivePanel {
+            id: live
+            card: page.card
+            goLive: page.goLive
+            pollIntervalMs: 5000
+            Component.onCompleted: controller.followLiveChat(live.liveController)
+        }
     }
 
     Component {

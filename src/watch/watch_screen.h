@@ -2,6 +2,7 @@
 
 #include "api/models.h"
 #include "components/video_card_model.h"
+#include "live/live_panel.h"
 #include "live/live_ticket.h"
 #include "watch/comment_list.h"
 
@@ -99,6 +100,14 @@ public:
     Q_INVOKABLE void sendComment();
     // New lines of the live chat, from the live panel.
     void onLiveChat(const QList<LiveChat> &lines) { m_comments.mergeLiveChat(lines); }
+    // Takes the chat of the page's live panel into the comments from now on.
+    Q_INVOKABLE void followLiveChat(videos::LivePanel *panel)
+    {
+        if (panel) {
+            connect(panel, &LivePanel::chatArrived, this, &WatchScreen::onLiveChat,
+                    Qt::UniqueConnection);
+        }
+    }
 
     // Runs a server action behind the sign-in gate; failures end as one message.
     using Action = std::function<QCoro::Task<>()>;

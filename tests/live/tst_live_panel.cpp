@@ -4,6 +4,9 @@
 #include "api/api.h"
 #include "api/videos_service.h"
 #include "app/messages.h"
+#include "fake_live_engine.h"
+#include "fake_mesh_media.h"
+#include "live/mesh_engine.h"
 #include "loopback_server.h"
 #include "waits.h"
 
@@ -13,35 +16,13 @@
 #include <QUrlQuery>
 
 using namespace videos;
+using testing::FakeLiveEngine;
+using testing::FakeMedia;
 using testing::HttpRequest;
 using testing::HttpResponse;
 using testing::LoopbackServer;
 
 namespace {
-
-class FakeEngine : public LiveEngine
-{
-    Q_OBJECT
-public:
-    using LiveEngine::LiveEngine;
-    int starts = 0;
-    int goLives = 0;
-    int closes = 0;
-
-    QCoro::Task<> start() override
-    {
-        ++starts;
-        co_return;
-    }
-    QCoro::Task<> goLive() override
-    {
-        ++goLives;
-        co_return;
-    }
-    QCoro::Task<> switchCamera() override { co_return; }
-    void toggleMic() override {}
-    void close() override { ++closes; }
-};
 
 HttpResponse json(int status, const QByteArray &body)
 {
@@ -67,15 +48,17 @@ private Q_SLOTS:
     void goesLiveByItselfOncePerEngine();
     void endLiveAsksThenEnds_data();
     void endLiveAsksThenEnds();
+    void meshEngineDrawsIntoThePanelsSink();
 
 private:
-    std::unique_ptr<LivePanel> openPanel(bool goLiveOnReady = false)
+    std::unique_ptr<LivePanel> openPanel(bool goLiveOnReady = false, VideoSink *sink = nullptr)
     {
         auto panel = std::make_unique<LivePanel>(m_service.get(), QUrl(m_server->baseUrl()));
         panel->setCard(QVariant::fromValue(
             VideoCard::fromJson(Json{{"id", 42}, {"src", "demo"}, {"embed", "native"}})));
         panel->setProperty("goLiveOnReady", goLiveOnReady);
         panel->setPollIntervalMs(20);
+        panel->setVideoSink(sink);
         panel->open();
         return panel;
     }
@@ -93,9 +76,9 @@ private:
         }
         return after;
     }
-    FakeEngine *engine(const LivePanel &panel) const
+    FakeLiveEngine *engine(const LivePanel &panel) const
     {
-        return qobject_cast<FakeEngine *>(panel.engine());
+        return qobject_cast<FakeLiveEngine *>(panel.engine());
     }
 
     QNetworkAccessManager m_client;
@@ -122,6 +105,9 @@ void TstLivePanel::init()
             return m_ticket.startsWith('!') ? json(500, R"({"error":"Live is down"})")
                                             : json(200, m_ticket);
         }
+        if (request.rawPath.startsWith("/ws/")) { // no WebSocket here: the line drops
+            return HttpResponse{400, "{}", "application/json", {}, true};
+        }
         if (request.rawPath.endsWith("/end-live")) {
             return m_endStatus == 200 ? json(200, R"({"ok":true,"live":false})")
                                       : json(m_endStatus, R"({"error":"Not your stream"})");
@@ -130,7 +116,7 @@ void TstLivePanel::init()
     };
     liveEngines() = [this](const LiveTicket &ticket, const QString &wsBase) {
         m_bases.append(wsBase);
-        return std::make_unique<FakeEngine>(ticket);
+        return std::make_unique<FakeLiveEngine>(ticket);
     };
 }
 
@@ -225,7 +211,7 @@ void TstLivePanel::goesLiveByItselfOncePerEngine()
     QFETCH(bool, goLiveOnReady);
     auto panel = openPanel(goLiveOnReady);
     QTRY_VERIFY_WITH_TIMEOUT(panel->engine(), testing::kWaitMs);
-    FakeEngine *first = engine(*panel);
+    FakeLiveEngine *first = engine(*panel);
     first->set(LiveState::Ready,
                QStringLiteral("Your camera and mic go live when you press Go live."));
     first->set(LiveState::Ready,
@@ -274,6 +260,33 @@ void TstLivePanel::endLiveAsksThenEnds()
                     [](const HttpRequest &r) { return r.rawPath.endsWith("/end-live"); });
     QCOMPARE(asked, confirm);
     QCOMPARE(messages.isEmpty() ? QString() : messages.last()[0].toString(), shown);
+}
+
+void TstLivePanel::meshEngineDrawsIntoThePanelsSink()
+{
+    auto media = std::make_shared<FakeMedia::Record>();
+    liveEngines() = [media](const LiveTicket &ticket,
+                            const QString &wsBase) -> std::unique_ptr<LiveEngine> {
+        return std::make_unique<MeshEngine>(ticket, wsBase, QStringLiteral("stun:127.0.0.1:9"),
+                                            std::make_unique<FakeMedia>(media));
+    };
+    auto sink = std::make_unique<VideoSink>();
+    auto panel = openPanel(false, sink.get());
+    QTRY_VERIFY_WITH_TIMEOUT(panel->engine(), testing::kWaitMs);
+    QCOMPARE(media->sinks, QList<VideoSink *>{sink.get()});
+
+    // The server drops the WebSocket: the engine fails, and the next one draws into the
+    // same item.
+    QTRY_VERIFY_WITH_TIMEOUT(panel->canRetry(), testing::kWaitMs);
+    QVERIFY(!panel->showsVideo());
+    panel->retry();
+    QTRY_COMPARE_WITH_TIMEOUT(media->sinks.size(), 2, testing::kWaitMs);
+    QCOMPARE(media->sinks.last(), sink.get());
+
+    // The item goes before the panel: the engine stops drawing into it at once.
+    sink.reset();
+    QCOMPARE(media->sinks.size(), 3);
+    QCOMPARE(media->sinks.last(), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TstLivePanel)

@@ -3,6 +3,7 @@
 #include "live/mesh_engine.h"
 
 #include "await.h"
+#include "fake_mesh_media.h"
 #include "waits.h"
 
 #include <QSignalSpy>
@@ -12,89 +13,10 @@
 #include <QWebSocketServer>
 
 using namespace videos;
+using testing::FakeMedia;
+using testing::FakePeer;
 
 namespace {
-
-class FakePeer : public MeshPeer
-{
-    Q_OBJECT
-public:
-    bool closed = false;
-    QStringList remoteSdps;
-    QList<IceCandidate> candidates;
-
-    QCoro::Task<SessionDescription> offer() override { co_return {"offer", "offer-sdp"}; }
-    QCoro::Task<SessionDescription> answer(SessionDescription remote) override
-    {
-        if (remote.sdp == QLatin1String("unparsable")) {
-            throw std::runtime_error("the stack refused the offer");
-        }
-        remoteSdps.append(remote.type + QLatin1Char(':') + remote.sdp);
-        co_return {"answer", "answer-sdp"};
-    }
-    QCoro::Task<> setRemoteDescription(SessionDescription remote) override
-    {
-        remoteSdps.append(remote.type + QLatin1Char(':') + remote.sdp);
-        co_return;
-    }
-    void addIceCandidate(const IceCandidate &candidate) override { candidates.append(candidate); }
-    void close() override { closed = true; }
-};
-
-class FakeMedia : public MeshMedia
-{
-    Q_OBJECT
-public:
-    // Shared with the test: the engine owns the media.
-    struct Record
-    {
-        QStringList calls;
-        QList<QPointer<FakePeer>> peers;
-        QList<bool> sending;
-        Json lastConfiguration;
-        bool captureFails = false;
-        bool switchFails = false;
-    };
-    explicit FakeMedia(std::shared_ptr<Record> record) : m(std::move(record)) {}
-
-    void initRenderer() override { m->calls << QStringLiteral("initRenderer"); }
-    void releaseRenderer() override { m->calls << QStringLiteral("releaseRenderer"); }
-    void setVideoSink(VideoSink *) override {}
-    std::unique_ptr<MeshPeer> createPeer(const Json &configuration, bool sending) override
-    {
-        auto peer = std::make_unique<FakePeer>();
-        m->peers.append(peer.get());
-        m->sending.append(sending);
-        m->lastConfiguration = configuration;
-        return peer;
-    }
-    QCoro::Task<> openCapture() override
-    {
-        m->calls << QStringLiteral("openCapture");
-        if (m->captureFails) {
-            throw std::runtime_error("no camera");
-        }
-        co_return;
-    }
-    QCoro::Task<> switchCamera() override
-    {
-        if (m->switchFails) {
-            throw std::runtime_error("one camera");
-        }
-        co_return;
-    }
-    void setMicEnabled(bool enabled) override
-    {
-        m->calls << (enabled ? QStringLiteral("mic on") : QStringLiteral("mic off"));
-    }
-    void stopCapture() override { m->calls << QStringLiteral("stopCapture"); }
-    void showLocal() override { m->calls << QStringLiteral("showLocal"); }
-    void showRemote(MeshPeer *) override { m->calls << QStringLiteral("showRemote"); }
-    void clearRenderer() override { m->calls << QStringLiteral("clearRenderer"); }
-
-private:
-    std::shared_ptr<Record> m;
-};
 
 // The video server's side of the socket: records what the engine sends, says what a test
 // scripts.
