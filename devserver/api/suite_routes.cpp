@@ -2,8 +2,8 @@
 // this app and its versioned content documents.
 #include "api/json_rows.h"
 #include "api/routes.h"
+#include "utils/file_digest.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -288,16 +288,6 @@ void ensurePackage(const ServerContext &context)
     }
 }
 
-QString sha256Of(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        return {};
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 // --- The registry ------------------------------------------------------------------------
 
 struct PackageInfo
@@ -428,7 +418,7 @@ void registerSuiteRoutes(Router &router, ServerContext &context)
     ensurePackage(context);
     ensureContent(context);
     const PackageInfo package{QFileInfo(packagePath(context)).size(),
-                              sha256Of(packagePath(context))};
+                              videos::sha256OfFile(packagePath(context))};
 
     router.add("GET", QStringLiteral("/static/vesk-apps.json"),
                [&context, package](const Request &, const Params &) {

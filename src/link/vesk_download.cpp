@@ -1,5 +1,6 @@
 #include "vesk_download.h"
 
+#include "utils/file_digest.h"
 #include "utils/signal_wait.h"
 
 #include <QCryptographicHash>
@@ -24,16 +25,6 @@ namespace {
 // What the reply holds at most before the disk takes it, so a slow disk holds the
 // connection back instead of the whole package piling up in memory.
 constexpr qint64 kReadBufferBytes = 1 << 20;
-
-QString sha256Of(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-        return {};
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
 
 // How many redirects a package may take before it counts as lost.
 constexpr int kMaxRedirects = 5;
@@ -286,7 +277,7 @@ bool VeskDownloads::isComplete(const QString &path, const VeskUpdate &offer) con
     if (!file.isFile() || (offer.size > 0 && file.size() != offer.size)) {
         return false;
     }
-    if (!offer.sha256.isEmpty() && sha256Of(path) != offer.sha256) {
+    if (!offer.sha256.isEmpty() && sha256OfFile(path) != offer.sha256) {
         QFile::remove(path);
         return false;
     }
