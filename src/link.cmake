@@ -8,4 +8,6 @@ list(APPEND VIDEOS_SOURCES
     link/vesk_download.h link/vesk_download.cpp
     link/vesk_platform.h link/vesk_platform.cpp
     link/vesk_updater.h link/vesk_updater.cpp
+    link/vesk_suite.h link/vesk_suite.cpp
+    link/vesk_apps_page.h link/vesk_apps_page.cpp
 )

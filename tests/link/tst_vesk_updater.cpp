@@ -2,8 +2,8 @@
 // background download, the install arranged for exit or restart, the package left from an
 // earlier run, and systems where nothing downloaded is ever run.
 #include "await.h"
+#include "fake_vesk_platform.h"
 #include "link/vesk_download.h"
-#include "link/vesk_platform.h"
 #include "link/vesk_registry.h"
 #include "link/vesk_updater.h"
 #include "loopback_server.h"
@@ -25,32 +25,6 @@ using testing::LoopbackServer;
 namespace {
 
 const QByteArray kPackage = QByteArray("PK\x03\x04 the new build ").repeated(2000);
-
-class FakePlatform : public VeskPlatform
-{
-public:
-    explicit FakePlatform(QString folder) : m_folder(std::move(folder)) {}
-    QString executablePath() const override
-    {
-        return QStringLiteral("C:\\Apps\\Videos\\videos.exe");
-    }
-    qint64 processId() const override { return 4242; }
-    QString updatesFolder() const override { return m_folder; }
-    bool installsPackages() const override { return installs; }
-    bool startDetached(const QString &program, const QStringList &arguments) override
-    {
-        started << (QStringList{program} + arguments);
-        return true;
-    }
-    void exitNow() override { ++exits; }
-
-    bool installs = true;
-    QList<QStringList> started;
-    int exits = 0;
-
-private:
-    QString m_folder;
-};
 
 QByteArray registryWith(const QString &base, const QByteArray &windows)
 {
@@ -98,7 +72,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_client;
     std::unique_ptr<VeskRegistry> m_registryService;
     std::unique_ptr<VeskDownloads> m_downloads;
-    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<testing::FakeVeskPlatform> m_platform;
     std::unique_ptr<VeskUpdater> m_updater;
     QObject m_context;
 };
@@ -123,7 +97,7 @@ void TstVeskUpdater::init()
     m_registryService =
         std::make_unique<VeskRegistry>(*m_prefs, m_client.get(), m_server.baseUrl());
     m_downloads = std::make_unique<VeskDownloads>(m_client.get(), m_folder);
-    m_platform = std::make_unique<FakePlatform>(m_folder);
+    m_platform = std::make_unique<testing::FakeVeskPlatform>(m_folder);
     m_updater =
         std::make_unique<VeskUpdater>(*m_prefs, *m_registryService, *m_downloads, *m_platform);
 }

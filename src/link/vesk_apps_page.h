@@ -1,0 +1,92 @@
+#pragma once
+
+#include "vesk_profile.h"
+#include "vesk_update.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+namespace videos {
+
+class VeskSuite;
+
+// The suite apps page: the suite's other apps by section, the shared details and Connect,
+// and this program's update state with its download. Texts come translated through the
+// suite table.
+class VeskAppsPage : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("vesk_suite.h")
+    QML_ELEMENT
+    Q_PROPERTY(videos::VeskSuite *suite READ suite WRITE setSuite NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    Q_PROPERTY(QStringList details READ details NOTIFY changed)
+    Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
+    Q_PROPERTY(bool checking READ checking NOTIFY changed)
+    Q_PROPERTY(QVariantMap selfUpdate READ selfUpdate NOTIFY changed)
+    Q_PROPERTY(QString selfEmoji READ selfEmoji NOTIFY changed)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
+    Q_PROPERTY(double downloadFraction READ downloadFraction NOTIFY changed)
+
+public:
+    using Opener = std::function<bool(const QUrl &)>;
+
+    explicit VeskAppsPage(QObject *parent = nullptr);
+    ~VeskAppsPage() override;
+
+    VeskSuite *suite() const { return m_suite; }
+    void setSuite(VeskSuite *suite);
+    // How an app's web page is handed to the system (tests record it instead).
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+
+    bool loading() const { return !m_installed; }
+    QVariantList sections() const;
+    QStringList details() const;
+    bool connecting() const { return m_connecting; }
+    bool checking() const { return m_checking; }
+    // {} when this program is up to date, else {"build", "released"}.
+    QVariantMap selfUpdate() const;
+    QString selfEmoji() const;
+    bool downloading() const { return m_downloading; }
+    // -1 until the download knows its size.
+    double downloadFraction() const { return m_fraction; }
+
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void checkUpdates();
+    Q_INVOKABLE void connectApps();
+    Q_INVOKABLE void openApp(const QString &id);
+    Q_INVOKABLE void update();
+    Q_INVOKABLE QString rt(const QString &text) const;
+
+Q_SIGNALS:
+    void changed();
+    // A transient message, translated.
+    void message(const QString &text);
+
+private:
+    QCoro::Task<> loadAll();
+    QCoro::Task<> runCheck();
+    QCoro::Task<> runConnect();
+    QCoro::Task<> runUpdate();
+    QCoro::Task<> refreshInstalled();
+
+    QPointer<VeskSuite> m_suite;
+    Opener m_opener;
+    std::optional<QStringList> m_installed;
+    VeskProfile m_profile;
+    std::optional<VeskUpdate> m_selfUpdate;
+    bool m_connecting = false;
+    bool m_checking = false;
+    bool m_downloading = false;
+    double m_fraction = -1;
+    QMetaObject::Connection m_registryWatch;
+};
+
+} // namespace videos
