@@ -5,3 +5,15 @@ videos_test(tst_live_panel live/tst_live_panel.cpp)
 # local suite server.
 videos_test(tst_mesh_media live/tst_mesh_media.cpp devserver_support Qt6::WebSockets)
 set_tests_properties(tst_mesh_media PROPERTIES TIMEOUT 600 RESOURCE_LOCK devserver_media)
+
+include(${CMAKE_CURRENT_LIST_DIR}/live_peer.cmake)
+
+# Live streams between the app and Chromium (playwright-core from tests/package.json), in a
+# network namespace of their own: skipped (77) where one cannot be made.
+add_test(NAME interop_live
+    COMMAND node ${CMAKE_CURRENT_SOURCE_DIR}/live/interop/interop.test.mjs)
+set_tests_properties(interop_live PROPERTIES
+    TIMEOUT 300
+    SKIP_RETURN_CODE 77
+    RESOURCE_LOCK devserver_media
+    ENVIRONMENT "VIDEOS_DEVSERVER=$<TARGET_FILE:videos-devserver>;VIDEOS_DEVSERVER_MEDIA_CACHE=${CMAKE_BINARY_DIR}/devserver-media;LIVE_PEER=$<TARGET_FILE:live_peer>;DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_CURRENT_BINARY_DIR}/no-session-bus")
