@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kVideoPayload = 96;
 constexpr int kAudioPayload = 111;
+// How long a viewer's jitter buffer holds packets to reorder them.
+constexpr int kViewerLatencyMs = 30;
 // Every viewer's decoder may ask for a keyframe; one per this interval serves them all.
 constexpr gint64 kKeyframeIntervalUs = 500 * 1000;
 
@@ -676,6 +678,8 @@ void GstMeshPeer::build()
         sendTo(m_capture->videoTee, true);
         gst_element_sync_state_with_parent(m_webrtc);
     } else {
+        // The jitter buffer's default 200 ms would be most of the delay a viewer sees.
+        g_object_set(m_webrtc, "latency", guint(kViewerLatencyMs), nullptr);
         connectLinked("pad-added", G_CALLBACK(&GstMeshPeer::onIncomingPad));
         m_pipeline = gst_pipeline_new("live-peer");
         gst_object_ref_sink(m_pipeline);
