@@ -148,7 +148,11 @@ struct GstMeshMedia::Capture
     GstElement *pipeline = nullptr;
     GstElement *videoTee = nullptr; // encoded VP8 packets
     GstElement *audioTee = nullptr; // encoded Opus packets
-    GstElement *mic = nullptr;      // a volume element
+    // Fixed before any peer exists, so every offer names both tracks' sources and puts
+    // them in one stream (a browser plays only the stream's tracks).
+    guint videoSsrc = g_random_int();
+    guint audioSsrc = g_random_int();
+    GstElement *mic = nullptr; // a volume element
     GstElement *encoder = nullptr;
     GstElement *camera = nullptr; // the source in use, ahead of `cameraInput`
     GstElement *cameraInput = nullptr;
@@ -332,7 +336,7 @@ std::shared_ptr<Capture> buildCapture(bool synthetic, GstElement *preview)
     gst_util_set_object_arg(G_OBJECT(encoder), "error-resilient", "default");
     gst_util_set_object_arg(G_OBJECT(encoder), "end-usage", "cbr");
     GstElement *videoPay = make("rtpvp8pay");
-    g_object_set(videoPay, "pt", guint(kVideoPayload), nullptr);
+    g_object_set(videoPay, "pt", guint(kVideoPayload), "ssrc", capture->videoSsrc, nullptr);
     gst_util_set_object_arg(G_OBJECT(videoPay), "picture-id-mode", "15-bit");
     GstElement *videoRtpCaps = capsFilter(rtpCaps(true));
     capture->videoTee = make("tee");
@@ -349,7 +353,7 @@ std::shared_ptr<Capture> buildCapture(bool synthetic, GstElement *preview)
     capture->mic = make("volume");
     GstElement *audioRtpCaps = capsFilter(rtpCaps(false));
     GstElement *audioPay = make("rtpopuspay");
-    g_object_set(audioPay, "pt", guint(kAudioPayload), nullptr);
+    g_object_set(audioPay, "pt", guint(kAudioPayload), "ssrc", capture->audioSsrc, nullptr);
     capture->audioTee = make("tee");
     g_object_set(capture->audioTee, "allow-not-linked", TRUE, nullptr);
     GstElement *opus = make("opusenc");
@@ -709,6 +713,8 @@ void GstMeshPeer::sendTo(GstElement *tee, bool video)
         g_object_get(webrtcPad, "transceiver", &transceiver, nullptr);
         if (transceiver) {
             GstCaps *caps = rtpCaps(video);
+            gst_caps_set_simple(caps, "ssrc", G_TYPE_UINT,
+                                video ? m_capture->videoSsrc : m_capture->audioSsrc, nullptr);
             g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY,
                          "codec-preferences", caps, nullptr);
             gst_caps_unref(caps);

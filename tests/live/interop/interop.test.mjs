@@ -249,6 +249,12 @@ describe('mesh live streams between Chromium and the app', () => {
     const s = await browserDecodes(viewer, FRAMES);
     console.log(`  # ${elapsed()} browser viewer of the app`, JSON.stringify(s));
     assert.ok(s.video.width > 0 && s.video.height > 0);
+    // the sound belongs to the same stream as the picture, or a browser never plays it
+    const a = await until('the browser viewer decoding the app\'s sound', async () => {
+      const x = await viewer.evaluate(() => M.inbound());
+      return { ok: x.audio?.samples > 0, value: x.audio };
+    }, 10000);
+    console.log(`  # ${elapsed()} audio`, JSON.stringify(a));
     await viewer.evaluate(() => M.close());
     await host.stop();
   });
