@@ -164,6 +164,7 @@ std::vector<Run> measureTogether(QTextStream &out, const QString &server, const 
     if (!waitUntil(allWarm, kSetupMs)) {
         out << "not every viewer showed video:\n";
         for (const Stream &stream : streams) {
+            out << "  host: " << stream.host->lastLines() << "\n";
             for (const auto &viewer : stream.audience) {
                 out << "  " << viewer->lastLines() << "\n";
             }
