@@ -677,10 +677,13 @@ void GstMeshPeer::build()
         std::lock_guard guard(m_capture->lock);
         connectLinked("notify::connection-state", G_CALLBACK(&GstMeshPeer::onConnectionState));
         gst_bin_add(GST_BIN(m_capture->pipeline), m_webrtc); // the bin takes a reference
+        // Playing before the tees feed it: a packet pushed into a webrtcbin that is still
+        // stopped comes back "flushing", which the tee hands to the encoder, and the picture
+        // stops for every viewer.
+        gst_element_sync_state_with_parent(m_webrtc);
         // Audio first, then video, as the mesh's offers list them.
         sendTo(m_capture->audioTee, false);
         sendTo(m_capture->videoTee, true);
-        gst_element_sync_state_with_parent(m_webrtc);
     } else {
         // The jitter buffer's default 200 ms would be most of the delay a viewer sees.
         g_object_set(m_webrtc, "latency", guint(kViewerLatencyMs), nullptr);
