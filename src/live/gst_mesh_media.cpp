@@ -7,10 +7,12 @@
 #include "utils/signal_wait.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QThreadPool>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
@@ -30,6 +32,8 @@ constexpr int kVideoPayload = 96;
 constexpr int kAudioPayload = 111;
 // Every viewer's decoder may ask for a keyframe; one per this interval serves them all.
 constexpr gint64 kKeyframeIntervalUs = 500 * 1000;
+constexpr int kCapsWaitSteps = 100;
+constexpr int kCapsWaitStepMs = 20;
 
 // Runs `work` on a pool thread: GStreamer calls that may wait (opening devices, stopping
 // pipelines) never hold up the UI thread.
@@ -86,6 +90,36 @@ GstElement *make(const char *factory)
         throw std::runtime_error(std::string("GStreamer element missing: ") + factory);
     }
     return element;
+}
+
+// Nobody waits on these pipelines' buses: their errors and warnings go to the log.
+GstBusSyncReply logMessage(GstBus *, GstMessage *message, gpointer)
+{
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING) {
+        GError *error = nullptr;
+        gchar *debug = nullptr;
+        if (type == GST_MESSAGE_ERROR) {
+            gst_message_parse_error(message, &error, &debug);
+        } else {
+            gst_message_parse_warning(message, &error, &debug);
+        }
+        qCWarning(lcLiveMedia).noquote() << GST_OBJECT_NAME(GST_MESSAGE_SRC(message))
+                                         << (error ? error->message : "") << (debug ? debug : "");
+        g_clear_error(&error);
+        g_free(debug);
+    }
+    return GST_BUS_DROP;
+}
+
+GstElement *newPipeline(const char *name)
+{
+    GstElement *pipeline = gst_pipeline_new(name);
+    gst_object_ref_sink(pipeline);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, &logMessage, nullptr, nullptr);
+    gst_object_unref(bus);
+    return pipeline;
 }
 
 // "stun:host:port" (as browsers write it) becomes webrtcbin's "stun://host:port"; TURN
@@ -257,8 +291,7 @@ GstElement *cameraElement(const CaptureDevices &devices, size_t index)
 std::shared_ptr<Capture> buildCapture(bool synthetic, GstElement *preview)
 {
     auto capture = std::make_shared<Capture>();
-    capture->pipeline = gst_pipeline_new("live-capture");
-    gst_object_ref_sink(capture->pipeline);
+    capture->pipeline = newPipeline("live-capture");
     GstElement *pipeline = capture->pipeline;
 
     GstElement *videoSource = nullptr;
@@ -452,6 +485,7 @@ private:
     QCoro::Task<> prepare();
     void build();
     void sendTo(GstElement *tee, bool video);
+    bool tracksHaveCaps() const;
     QCoro::Task<SessionDescription> describeLocally(bool offer);
     void handOutCandidates();
     void onVideoDecoded();
@@ -470,6 +504,7 @@ private:
     GstElement *m_webrtc = nullptr;
     std::vector<std::pair<GstElement *, GstPad *>> m_branches; // tee and its pad, per track
     std::vector<GstElement *> m_queues;
+    std::vector<GstPad *> m_sinkPads; // webrtcbin's, one per sent track
     AppsinkBridge m_frames;
     std::vector<IceCandidate> m_remoteCandidates; // until the remote description is set
     std::vector<IceCandidate> m_localCandidates;  // until the local description is handed out
@@ -667,18 +702,18 @@ void GstMeshPeer::build()
     };
     connectLinked("on-ice-candidate", G_CALLBACK(&GstMeshPeer::onIceCandidate));
 
+    connectLinked("notify::connection-state", G_CALLBACK(&GstMeshPeer::onConnectionState));
     if (m_capture) {
         std::lock_guard guard(m_capture->lock);
-        connectLinked("notify::connection-state", G_CALLBACK(&GstMeshPeer::onConnectionState));
         gst_bin_add(GST_BIN(m_capture->pipeline), m_webrtc); // the bin takes a reference
+        // Playing before packets come: a pad that is still flushing would stop the queue.
+        gst_element_sync_state_with_parent(m_webrtc);
         // Audio first, then video, as the mesh's offers list them.
         sendTo(m_capture->audioTee, false);
         sendTo(m_capture->videoTee, true);
-        gst_element_sync_state_with_parent(m_webrtc);
     } else {
         connectLinked("pad-added", G_CALLBACK(&GstMeshPeer::onIncomingPad));
-        m_pipeline = gst_pipeline_new("live-peer");
-        gst_object_ref_sink(m_pipeline);
+        m_pipeline = newPipeline("live-peer");
         gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
         if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             m_failed = true;
@@ -722,7 +757,7 @@ void GstMeshPeer::sendTo(GstElement *tee, bool video)
         gst_object_unref(teePad);
     }
     if (webrtcPad) {
-        gst_object_unref(webrtcPad);
+        m_sinkPads.push_back(webrtcPad);
     }
     gst_object_unref(queueSink);
     gst_object_unref(queueSrc);
@@ -759,6 +794,10 @@ void GstMeshPeer::close()
             gst_object_unref(tee);
         }
         m_branches.clear();
+        for (GstPad *pad : m_sinkPads) {
+            gst_object_unref(pad);
+        }
+        m_sinkPads.clear();
         for (GstElement *queue : m_queues) {
             gst_bin_remove(GST_BIN(m_capture->pipeline), queue);
             release.push_back(queue);
@@ -795,17 +834,32 @@ QCoro::Task<SessionDescription> GstMeshPeer::answer(SessionDescription remote)
     co_return co_await describeLocally(false);
 }
 
+bool GstMeshPeer::tracksHaveCaps() const
+{
+    return std::all_of(m_sinkPads.begin(), m_sinkPads.end(),
+                       [](GstPad *pad) { return gst_pad_has_current_caps(pad); });
+}
+
 QCoro::Task<SessionDescription> GstMeshPeer::describeLocally(bool offer)
 {
     co_await prepare();
+    QPointer<GstMeshPeer> self(this);
+    // An offer names a track's SSRC only once the track's caps have reached webrtcbin, and
+    // the other side needs it to tell the bundled tracks apart: wait for them a little.
+    for (int step = 0; offer && step < kCapsWaitSteps && !tracksHaveCaps(); ++step) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(kCapsWaitStepMs));
+        if (!self || m_closed) {
+            throw std::runtime_error("the peer was closed");
+        }
+    }
     auto *step = new DescribeStep;
     step->webrtc = GST_ELEMENT(gst_object_ref(m_webrtc));
     step->offer = offer;
     QFuture<SessionDescription> future = step->reply.promise.future();
     GstPromise *promise = gst_promise_new_with_change_func(&DescribeStep::onCreated, step, nullptr);
     g_signal_emit_by_name(m_webrtc, offer ? "create-offer" : "create-answer", nullptr, promise);
-    QPointer<GstMeshPeer> self(this);
     const SessionDescription description = co_await future;
+    qCDebug(lcLiveMedia).noquote() << description.type << description.sdp;
     if (self) {
         // After the caller has sent the description: a candidate must not overtake it.
         QMetaObject::invokeMethod(this, &GstMeshPeer::handOutCandidates, Qt::QueuedConnection);
@@ -899,6 +953,8 @@ void GstMeshPeer::onConnectionState(GstElement *webrtc, GParamSpec *, gpointer u
     GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
     g_object_get(webrtc, "connection-state", &state, nullptr);
     const auto &link = *static_cast<std::shared_ptr<Link> *>(user);
+    qCDebug(lcLiveMedia) << (link->capture ? "sending" : "receiving") << "peer" << webrtc
+                         << "connection state" << int(state);
     if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED && link->capture) {
         link->capture->requestKeyframe();
     }
@@ -908,6 +964,13 @@ void GstMeshPeer::onIncomingPad(GstElement *webrtc, GstPad *pad, gpointer user)
 {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) {
         return;
+    }
+    if (lcLiveMedia().isDebugEnabled()) {
+        GstCaps *caps = gst_pad_query_caps(pad, nullptr);
+        gchar *text = gst_caps_to_string(caps);
+        qCDebug(lcLiveMedia) << "receiving peer" << webrtc << "has a track" << text;
+        g_free(text);
+        gst_caps_unref(caps);
     }
     GstElement *decodebin = gst_element_factory_make("decodebin", nullptr);
     if (!decodebin) {
@@ -935,6 +998,7 @@ void GstMeshPeer::onDecodedPad(GstElement *decodebin, GstPad *pad, gpointer user
     const bool video = g_str_has_prefix(name, "video/");
     const bool audio = g_str_has_prefix(name, "audio/");
     gst_caps_unref(caps);
+    qCDebug(lcLiveMedia) << "decoded" << name << "in" << decodebin;
     if (!video && !audio) {
         return;
     }
