@@ -92,6 +92,21 @@ GstElement *make(const char *factory)
     return element;
 }
 
+// The "a=mid" of each media line of a session description, in order ("" where none).
+QStringList midsOf(const QString &sdp)
+{
+    QStringList mids;
+    for (const QStringView line : QStringView(sdp).split(u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.startsWith(u"m=")) {
+            mids.append(QString());
+        } else if (trimmed.startsWith(u"a=mid:") && !mids.isEmpty()) {
+            mids.last() = trimmed.mid(6).toString();
+        }
+    }
+    return mids;
+}
+
 // Nobody waits on these pipelines' buses: their errors and warnings go to the log.
 GstBusSyncReply logMessage(GstBus *, GstMessage *message, gpointer)
 {
@@ -488,6 +503,7 @@ private:
     bool tracksHaveCaps() const;
     QCoro::Task<SessionDescription> describeLocally(bool offer);
     void handOutCandidates();
+    IceCandidate withMid(IceCandidate candidate) const;
     void onVideoDecoded();
 
     static void onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer user);
@@ -508,6 +524,7 @@ private:
     AppsinkBridge m_frames;
     std::vector<IceCandidate> m_remoteCandidates; // until the remote description is set
     std::vector<IceCandidate> m_localCandidates;  // until the local description is handed out
+    QStringList m_mids;                           // of the local description's media lines
     bool m_remoteSet = false;
     bool m_localHandedOut = false;
     bool m_closed = false;
@@ -861,6 +878,7 @@ QCoro::Task<SessionDescription> GstMeshPeer::describeLocally(bool offer)
     const SessionDescription description = co_await future;
     qCDebug(lcLiveMedia).noquote() << description.type << description.sdp;
     if (self) {
+        m_mids = midsOf(description.sdp);
         // After the caller has sent the description: a candidate must not overtake it.
         QMetaObject::invokeMethod(this, &GstMeshPeer::handOutCandidates, Qt::QueuedConnection);
     }
@@ -871,8 +889,18 @@ void GstMeshPeer::handOutCandidates()
 {
     m_localHandedOut = true;
     for (const IceCandidate &candidate : std::exchange(m_localCandidates, {})) {
-        Q_EMIT localCandidate(candidate);
+        Q_EMIT localCandidate(withMid(candidate));
     }
+}
+
+// webrtcbin names a candidate's media line by index only; browsers look for its mid too.
+IceCandidate GstMeshPeer::withMid(IceCandidate candidate) const
+{
+    const int index = candidate.sdpMLineIndex.value_or(-1);
+    if (index >= 0 && index < m_mids.size() && !m_mids.at(index).isEmpty()) {
+        candidate.sdpMid = m_mids.at(index);
+    }
+    return candidate;
 }
 
 QCoro::Task<> GstMeshPeer::setRemoteDescription(SessionDescription remote)
@@ -940,7 +968,7 @@ void GstMeshPeer::onIceCandidate(GstElement *, guint mline, gchar *candidate, gp
             }
             IceCandidate found{text, std::nullopt, index};
             if (peer->m_localHandedOut) {
-                Q_EMIT peer->localCandidate(found);
+                Q_EMIT peer->localCandidate(peer->withMid(found));
             } else {
                 peer->m_localCandidates.push_back(std::move(found));
             }
