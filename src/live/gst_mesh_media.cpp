@@ -503,6 +503,7 @@ private:
     bool tracksHaveCaps() const;
     QCoro::Task<SessionDescription> describeLocally(bool offer);
     void handOutCandidates();
+    void releaseCapture();
     IceCandidate withMid(IceCandidate candidate) const;
     void onVideoDecoded();
 
@@ -796,6 +797,7 @@ void GstMeshPeer::close()
         m_link->peer = nullptr;
     }
     if (!m_webrtc) {
+        releaseCapture();
         return;
     }
     std::vector<GstElement *> release;
@@ -829,7 +831,12 @@ void GstMeshPeer::close()
     m_webrtc = nullptr;
     m_pipeline = nullptr;
     releaseLater(std::move(release));
-    // The capture may stop now if it was the last user; that too happens off this thread.
+    releaseCapture();
+}
+
+// The capture may stop now if this peer was its last user; that too happens off this thread.
+void GstMeshPeer::releaseCapture()
+{
     if (m_capture) {
         QThreadPool::globalInstance()->start(
             [capture = std::move(m_capture)]() mutable { capture.reset(); });
