@@ -7,10 +7,12 @@
 #include "utils/signal_wait.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QThreadPool>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
@@ -32,6 +34,8 @@ constexpr int kAudioPayload = 111;
 constexpr int kViewerLatencyMs = 30;
 // Every viewer's decoder may ask for a keyframe; one per this interval serves them all.
 constexpr gint64 kKeyframeIntervalUs = 500 * 1000;
+constexpr int kCapsWaitSteps = 100;
+constexpr int kCapsWaitStepMs = 20;
 
 // Runs `work` on a pool thread: GStreamer calls that may wait (opening devices, stopping
 // pipelines) never hold up the UI thread.
@@ -88,6 +92,51 @@ GstElement *make(const char *factory)
         throw std::runtime_error(std::string("GStreamer element missing: ") + factory);
     }
     return element;
+}
+
+// The "a=mid" of each media line of a session description, in order ("" where none).
+QStringList midsOf(const QString &sdp)
+{
+    QStringList mids;
+    for (const QStringView line : QStringView(sdp).split(u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.startsWith(u"m=")) {
+            mids.append(QString());
+        } else if (trimmed.startsWith(u"a=mid:") && !mids.isEmpty()) {
+            mids.last() = trimmed.mid(6).toString();
+        }
+    }
+    return mids;
+}
+
+// Nobody waits on these pipelines' buses: their errors and warnings go to the log.
+GstBusSyncReply logMessage(GstBus *, GstMessage *message, gpointer)
+{
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING) {
+        GError *error = nullptr;
+        gchar *debug = nullptr;
+        if (type == GST_MESSAGE_ERROR) {
+            gst_message_parse_error(message, &error, &debug);
+        } else {
+            gst_message_parse_warning(message, &error, &debug);
+        }
+        qCWarning(lcLiveMedia).noquote() << GST_OBJECT_NAME(GST_MESSAGE_SRC(message))
+                                         << (error ? error->message : "") << (debug ? debug : "");
+        g_clear_error(&error);
+        g_free(debug);
+    }
+    return GST_BUS_DROP;
+}
+
+GstElement *newPipeline(const char *name)
+{
+    GstElement *pipeline = gst_pipeline_new(name);
+    gst_object_ref_sink(pipeline);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, &logMessage, nullptr, nullptr);
+    gst_object_unref(bus);
+    return pipeline;
 }
 
 // "stun:host:port" (as browsers write it) becomes webrtcbin's "stun://host:port"; TURN
@@ -263,8 +312,7 @@ GstElement *cameraElement(const CaptureDevices &devices, size_t index)
 std::shared_ptr<Capture> buildCapture(bool synthetic, GstElement *preview)
 {
     auto capture = std::make_shared<Capture>();
-    capture->pipeline = gst_pipeline_new("live-capture");
-    gst_object_ref_sink(capture->pipeline);
+    capture->pipeline = newPipeline("live-capture");
     GstElement *pipeline = capture->pipeline;
 
     GstElement *videoSource = nullptr;
@@ -458,8 +506,11 @@ private:
     QCoro::Task<> prepare();
     void build();
     void sendTo(GstElement *tee, bool video);
+    bool tracksHaveCaps() const;
     QCoro::Task<SessionDescription> describeLocally(bool offer);
     void handOutCandidates();
+    void releaseCapture();
+    IceCandidate withMid(IceCandidate candidate) const;
     void onVideoDecoded();
 
     static void onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer user);
@@ -476,9 +527,11 @@ private:
     GstElement *m_webrtc = nullptr;
     std::vector<std::pair<GstElement *, GstPad *>> m_branches; // tee and its pad, per track
     std::vector<GstElement *> m_queues;
+    std::vector<GstPad *> m_sinkPads; // webrtcbin's, one per sent track
     AppsinkBridge m_frames;
     std::vector<IceCandidate> m_remoteCandidates; // until the remote description is set
     std::vector<IceCandidate> m_localCandidates;  // until the local description is handed out
+    QStringList m_mids;                           // of the local description's media lines
     bool m_remoteSet = false;
     bool m_localHandedOut = false;
     bool m_closed = false;
@@ -673,13 +726,11 @@ void GstMeshPeer::build()
     };
     connectLinked("on-ice-candidate", G_CALLBACK(&GstMeshPeer::onIceCandidate));
 
+    connectLinked("notify::connection-state", G_CALLBACK(&GstMeshPeer::onConnectionState));
     if (m_capture) {
         std::lock_guard guard(m_capture->lock);
-        connectLinked("notify::connection-state", G_CALLBACK(&GstMeshPeer::onConnectionState));
         gst_bin_add(GST_BIN(m_capture->pipeline), m_webrtc); // the bin takes a reference
-        // Playing before the tees feed it: a packet pushed into a webrtcbin that is still
-        // stopped comes back "flushing", which the tee hands to the encoder, and the picture
-        // stops for every viewer.
+        // Playing before packets come: a pad that is still flushing would stop the queue.
         gst_element_sync_state_with_parent(m_webrtc);
         // Audio first, then video, as the mesh's offers list them.
         sendTo(m_capture->audioTee, false);
@@ -688,8 +739,7 @@ void GstMeshPeer::build()
         // The jitter buffer's default 200 ms would be most of the delay a viewer sees.
         g_object_set(m_webrtc, "latency", guint(kViewerLatencyMs), nullptr);
         connectLinked("pad-added", G_CALLBACK(&GstMeshPeer::onIncomingPad));
-        m_pipeline = gst_pipeline_new("live-peer");
-        gst_object_ref_sink(m_pipeline);
+        m_pipeline = newPipeline("live-peer");
         gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
         if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             m_failed = true;
@@ -735,7 +785,7 @@ void GstMeshPeer::sendTo(GstElement *tee, bool video)
         gst_object_unref(teePad);
     }
     if (webrtcPad) {
-        gst_object_unref(webrtcPad);
+        m_sinkPads.push_back(webrtcPad);
     }
     gst_object_unref(queueSink);
     gst_object_unref(queueSrc);
@@ -757,6 +807,7 @@ void GstMeshPeer::close()
         m_link->peer = nullptr;
     }
     if (!m_webrtc) {
+        releaseCapture();
         return;
     }
     std::vector<GstElement *> release;
@@ -772,6 +823,10 @@ void GstMeshPeer::close()
             gst_object_unref(tee);
         }
         m_branches.clear();
+        for (GstPad *pad : m_sinkPads) {
+            gst_object_unref(pad);
+        }
+        m_sinkPads.clear();
         for (GstElement *queue : m_queues) {
             gst_bin_remove(GST_BIN(m_capture->pipeline), queue);
             release.push_back(queue);
@@ -786,7 +841,12 @@ void GstMeshPeer::close()
     m_webrtc = nullptr;
     m_pipeline = nullptr;
     releaseLater(std::move(release));
-    // The capture may stop now if it was the last user; that too happens off this thread.
+    releaseCapture();
+}
+
+// The capture may stop now if this peer was its last user; that too happens off this thread.
+void GstMeshPeer::releaseCapture()
+{
     if (m_capture) {
         QThreadPool::globalInstance()->start(
             [capture = std::move(m_capture)]() mutable { capture.reset(); });
@@ -808,18 +868,34 @@ QCoro::Task<SessionDescription> GstMeshPeer::answer(SessionDescription remote)
     co_return co_await describeLocally(false);
 }
 
+bool GstMeshPeer::tracksHaveCaps() const
+{
+    return std::all_of(m_sinkPads.begin(), m_sinkPads.end(),
+                       [](GstPad *pad) { return gst_pad_has_current_caps(pad); });
+}
+
 QCoro::Task<SessionDescription> GstMeshPeer::describeLocally(bool offer)
 {
     co_await prepare();
+    QPointer<GstMeshPeer> self(this);
+    // An offer names a track's SSRC only once the track's caps have reached webrtcbin, and
+    // the other side needs it to tell the bundled tracks apart: wait for them a little.
+    for (int step = 0; offer && step < kCapsWaitSteps && !tracksHaveCaps(); ++step) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(kCapsWaitStepMs));
+        if (!self || m_closed) {
+            throw std::runtime_error("the peer was closed");
+        }
+    }
     auto *step = new DescribeStep;
     step->webrtc = GST_ELEMENT(gst_object_ref(m_webrtc));
     step->offer = offer;
     QFuture<SessionDescription> future = step->reply.promise.future();
     GstPromise *promise = gst_promise_new_with_change_func(&DescribeStep::onCreated, step, nullptr);
     g_signal_emit_by_name(m_webrtc, offer ? "create-offer" : "create-answer", nullptr, promise);
-    QPointer<GstMeshPeer> self(this);
     const SessionDescription description = co_await future;
+    qCDebug(lcLiveMedia).noquote() << description.type << description.sdp;
     if (self) {
+        m_mids = midsOf(description.sdp);
         // After the caller has sent the description: a candidate must not overtake it.
         QMetaObject::invokeMethod(this, &GstMeshPeer::handOutCandidates, Qt::QueuedConnection);
     }
@@ -830,8 +906,18 @@ void GstMeshPeer::handOutCandidates()
 {
     m_localHandedOut = true;
     for (const IceCandidate &candidate : std::exchange(m_localCandidates, {})) {
-        Q_EMIT localCandidate(candidate);
+        Q_EMIT localCandidate(withMid(candidate));
     }
+}
+
+// webrtcbin names a candidate's media line by index only; browsers look for its mid too.
+IceCandidate GstMeshPeer::withMid(IceCandidate candidate) const
+{
+    const int index = candidate.sdpMLineIndex.value_or(-1);
+    if (index >= 0 && index < m_mids.size() && !m_mids.at(index).isEmpty()) {
+        candidate.sdpMid = m_mids.at(index);
+    }
+    return candidate;
 }
 
 QCoro::Task<> GstMeshPeer::setRemoteDescription(SessionDescription remote)
@@ -899,7 +985,7 @@ void GstMeshPeer::onIceCandidate(GstElement *, guint mline, gchar *candidate, gp
             }
             IceCandidate found{text, std::nullopt, index};
             if (peer->m_localHandedOut) {
-                Q_EMIT peer->localCandidate(found);
+                Q_EMIT peer->localCandidate(peer->withMid(found));
             } else {
                 peer->m_localCandidates.push_back(std::move(found));
             }
@@ -912,6 +998,8 @@ void GstMeshPeer::onConnectionState(GstElement *webrtc, GParamSpec *, gpointer u
     GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
     g_object_get(webrtc, "connection-state", &state, nullptr);
     const auto &link = *static_cast<std::shared_ptr<Link> *>(user);
+    qCDebug(lcLiveMedia) << (link->capture ? "sending" : "receiving") << "peer" << webrtc
+                         << "connection state" << int(state);
     if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED && link->capture) {
         link->capture->requestKeyframe();
     }
@@ -921,6 +1009,13 @@ void GstMeshPeer::onIncomingPad(GstElement *webrtc, GstPad *pad, gpointer user)
 {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) {
         return;
+    }
+    if (lcLiveMedia().isDebugEnabled()) {
+        GstCaps *caps = gst_pad_query_caps(pad, nullptr);
+        gchar *text = gst_caps_to_string(caps);
+        qCDebug(lcLiveMedia) << "receiving peer" << webrtc << "has a track" << text;
+        g_free(text);
+        gst_caps_unref(caps);
     }
     GstElement *decodebin = gst_element_factory_make("decodebin", nullptr);
     if (!decodebin) {
@@ -948,6 +1043,7 @@ void GstMeshPeer::onDecodedPad(GstElement *decodebin, GstPad *pad, gpointer user
     const bool video = g_str_has_prefix(name, "video/");
     const bool audio = g_str_has_prefix(name, "audio/");
     gst_caps_unref(caps);
+    qCDebug(lcLiveMedia) << "decoded" << name << "in" << decodebin;
     if (!video && !audio) {
         return;
     }

@@ -8,9 +8,12 @@
 #include "components/video_sink.h"
 #include "live/gst_mesh_media.h"
 #include "live/live_engines.h"
+#include "live/live_settings.h"
 #include "live/mesh_engine.h"
+#include "store/preferences.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -55,7 +58,10 @@ private Q_SLOTS:
     void initTestCase();
     void engineSelection_data();
     void engineSelection();
+    void settings_data();
+    void settings();
     void broadcastReachesEveryViewer();
+    void hostControlsKeepTheStream();
     void viewerLeavingSparesTheOthers();
     void hostLeavingSendsViewersWaiting();
     void cleanupTestCase();
@@ -130,6 +136,47 @@ void TstMeshMedia::engineSelection()
     }
 }
 
+void TstMeshMedia::settings_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<bool>("synthetic");
+    QTest::newRow("nothing said: the camera") << ""
+                                              << "" << false;
+    QTest::newRow("setting") << "synthetic"
+                             << "" << true;
+    QTest::newRow("setting, any case") << "Synthetic"
+                                       << "" << true;
+    QTest::newRow("environment") << ""
+                                 << "synthetic" << true;
+    QTest::newRow("environment wins over setting") << "synthetic"
+                                                   << "camera" << false;
+    QTest::newRow("unknown setting: the camera") << "tv"
+                                                 << "" << false;
+}
+
+void TstMeshMedia::settings()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, environment);
+    QFETCH(bool, synthetic);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Preferences prefs(dir.filePath(QStringLiteral("settings.ini")));
+    QCOMPARE(liveStunServer(prefs), QStringLiteral("stun:stun.l.google.com:19302"));
+    QVERIFY(
+        prefs.setString(QStringLiteral("live_stun_server"), QStringLiteral("stun:10.0.0.1:3478")));
+    QCOMPARE(liveStunServer(prefs), QStringLiteral("stun:10.0.0.1:3478"));
+    if (!stored.isEmpty()) {
+        QVERIFY(prefs.setString(QStringLiteral("live_source"), stored));
+    }
+    const QByteArray before = qgetenv("VIDEOS_LIVE_SOURCE");
+    qputenv("VIDEOS_LIVE_SOURCE", environment.toUtf8());
+    const bool found = liveSyntheticSource(prefs);
+    qputenv("VIDEOS_LIVE_SOURCE", before);
+    QCOMPARE(found, synthetic);
+}
+
 void TstMeshMedia::expectFramesFlow(int more)
 {
     std::vector<int> before;
@@ -153,7 +200,8 @@ void TstMeshMedia::broadcastReachesEveryViewer()
     host.goLive();
     QTRY_COMPARE_WITH_TIMEOUT(host.state(), LiveState::Broadcasting, kMediaWaitMs);
     QVERIFY(host.showsVideo());
-    QTRY_VERIFY_WITH_TIMEOUT(m_broadcaster->frames >= 3, kMediaWaitMs); // its own picture
+    QVERIFY(host.mirrored()); // its own picture from the front camera
+    QTRY_VERIFY_WITH_TIMEOUT(m_broadcaster->frames >= 3, kMediaWaitMs);
 
     for (int i = 0; i < 3; ++i) {
         const LiveTicket viewerTicket = ticket(*m_anonymous);
@@ -169,6 +217,24 @@ void TstMeshMedia::broadcastReachesEveryViewer()
     expectFramesFlow(10);
     const VideoFrame frame = m_viewers.front()->sink.frame();
     QCOMPARE(frame.size(), QSize(640, 360));
+}
+
+// The synthetic source is one camera: switching fails and changes nothing. Muting the
+// microphone renegotiates nothing: the pictures keep coming.
+void TstMeshMedia::hostControlsKeepTheStream()
+{
+    MeshEngine &host = *m_broadcaster->engine;
+    QCoro::waitFor(host.switchCamera());
+    QVERIFY(host.frontCamera());
+    host.toggleMic();
+    QVERIFY(!host.micOn());
+    expectFramesFlow(10);
+    host.toggleMic();
+    QVERIFY(host.micOn());
+    QCOMPARE(host.state(), LiveState::Broadcasting);
+    for (const auto &viewer : m_viewers) {
+        QCOMPARE(viewer->engine->state(), LiveState::Watching);
+    }
 }
 
 void TstMeshMedia::viewerLeavingSparesTheOthers()
