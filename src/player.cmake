@@ -20,6 +20,7 @@ list(APPEND VIDEOS_SOURCES
     components/video_node.h components/video_node.cpp
     components/video_item.h components/video_item.cpp
     components/gst_video_frame.h components/gst_video_frame.cpp
+    components/appsink_bridge.h components/appsink_bridge.cpp
     components/gst_media.h components/gst_media.cpp
     components/file_player.h components/file_player.cpp
     components/player_box.h components/player_box.cpp

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "image_cache.h"
+#include "live/live_engines.h"
 #include "store/preferences.h"
 #include "store/session.h"
 #include "videos_app.h"
@@ -51,6 +52,7 @@ bool runVideosApp(QQmlEngine &engine, QQuickWindow &window, const AppStartOption
     VideosApp::instance().api(); // the shared objects exist before the first screen asks
     VideosApp::instance().videos();
     Session::instance().init(); // restores the sign-in while the first frames are drawn
+    installLiveEngines();
 
     static ImageCacheFactory images(ImageCacheFactory::defaultDirectory());
     engine.setNetworkAccessManagerFactory(&images);

@@ -1,16 +1,12 @@
 #include "gst_media.h"
 
-#include "components/gst_video_frame.h"
 #include "components/media_framework.h"
 #include "components/video_sink.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 #include <algorithm>
-#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
-#include <gst/video/video.h>
-#include <mutex>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcMedia, "videos.media", QtInfoMsg)
@@ -31,59 +27,14 @@ qint64 toMs(gint64 ns)
 struct GstMedia::Pipeline
 {
     GstElement *playbin = nullptr;
-    GstElement *appsink = nullptr;
     GstBus *bus = nullptr;
-    QPointer<VideoSink> sink; // read and written on the UI thread only
-    // The newest frame not yet taken by the UI thread; a slow UI thread skips frames
-    // rather than queueing them.
-    std::mutex pendingLock;
-    VideoFrame pending;
-    bool pendingPosted = false;
-};
-
-// The appsink's callbacks, on streaming threads: wrap the decoded picture (no copy), then
-// hand it to the UI thread. The media object is the context of the queued call, so a frame
-// that arrives after it is gone is dropped; its destructor stops these threads before it
-// goes.
-struct FrameBridge
-{
-    static void deliver(GstMedia *media, GstSample *sample)
-    {
-        VideoFrame frame = videoFrameFromSample(sample);
-        gst_sample_unref(sample);
-        if (!frame.isValid()) {
-            return;
-        }
-        GstMedia::Pipeline &d = *media->d;
-        bool post = false;
-        {
-            std::lock_guard lock(d.pendingLock);
-            d.pending = std::move(frame);
-            post = !std::exchange(d.pendingPosted, true);
-        }
-        if (post) {
-            QMetaObject::invokeMethod(media, &GstMedia::takeFrame, Qt::QueuedConnection);
-        }
-    }
-    static GstFlowReturn onSample(GstAppSink *appsink, gpointer user)
-    {
-        if (GstSample *sample = gst_app_sink_pull_sample(appsink)) {
-            deliver(static_cast<GstMedia *>(user), sample);
-        }
-        return GST_FLOW_OK;
-    }
-    static GstFlowReturn onPreroll(GstAppSink *appsink, gpointer user)
-    {
-        if (GstSample *sample = gst_app_sink_pull_preroll(appsink)) {
-            deliver(static_cast<GstMedia *>(user), sample);
-        }
-        return GST_FLOW_OK;
-    }
 };
 
 GstMedia::GstMedia(const QUrl &url, QObject *parent)
     : MediaInstance(parent), d(std::make_unique<Pipeline>()), m_url(url)
 {
+    connect(&m_frames, &AppsinkBridge::frameArrived, this,
+            [this] { m_value.aspectRatio = m_frames.lastFrame().aspectRatio(); });
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &GstMedia::poll);
 }
@@ -91,39 +42,17 @@ GstMedia::GstMedia(const QUrl &url, QObject *parent)
 void GstMedia::buildPipeline()
 {
     d->playbin = gst_element_factory_make("playbin", nullptr);
-    d->appsink = gst_element_factory_make("appsink", nullptr);
-    if (!d->playbin || !d->appsink) {
-        if (d->appsink) {
-            gst_object_unref(d->appsink);
-            d->appsink = nullptr;
+    GstElement *appsink = m_frames.makeAppsink();
+    if (!d->playbin || !appsink) {
+        if (appsink) {
+            gst_object_unref(gst_object_ref_sink(appsink));
         }
         return; // initialize() reports it
     }
     gst_object_ref_sink(d->playbin);
-    // Larger pictures than the item takes fail to negotiate: the player says so.
-    GstCaps *caps =
-        gst_caps_new_simple("video/x-raw", "width", GST_TYPE_INT_RANGE, 1, VideoFrame::kMaxSide,
-                            "height", GST_TYPE_INT_RANGE, 1, VideoFrame::kMaxSide, nullptr);
-    GValue formats = G_VALUE_INIT;
-    gst_value_list_init(&formats, 2);
-    for (const char *format : {"I420", "NV12"}) {
-        GValue value = G_VALUE_INIT;
-        g_value_init(&value, G_TYPE_STRING);
-        g_value_set_static_string(&value, format);
-        gst_value_list_append_and_take_value(&formats, &value);
-    }
-    gst_caps_set_value(caps, "format", &formats);
-    g_value_unset(&formats);
-    g_object_set(d->appsink, "caps", caps, "max-buffers", 2u, "drop", TRUE, "enable-last-sample",
-                 FALSE, nullptr);
-    gst_caps_unref(caps);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &FrameBridge::onSample;
-    callbacks.new_preroll = &FrameBridge::onPreroll;
-    gst_app_sink_set_callbacks(GST_APP_SINK(d->appsink), &callbacks, this, nullptr);
     // playbin takes the appsink's floating reference.
     g_object_set(d->playbin, "uri", m_url.toString(QUrl::FullyEncoded).toUtf8().constData(),
-                 "video-sink", d->appsink, nullptr);
+                 "video-sink", appsink, nullptr);
     // Keeps the pitch at other speeds, where the plugin is installed.
     if (GstElement *tempo = gst_element_factory_make("scaletempo", nullptr)) {
         g_object_set(d->playbin, "audio-filter", tempo, nullptr);
@@ -232,25 +161,7 @@ void GstMedia::setRate(double rate)
 
 void GstMedia::setVideoSink(VideoSink *sink)
 {
-    d->sink = sink;
-    // The view may come after the first frame: it shows that frame at once.
-    if (sink && m_lastFrame.isValid()) {
-        sink->setFrame(m_lastFrame);
-    }
-}
-
-void GstMedia::takeFrame()
-{
-    {
-        std::lock_guard lock(d->pendingLock);
-        m_lastFrame = std::move(d->pending);
-        d->pending = {};
-        d->pendingPosted = false;
-    }
-    m_value.aspectRatio = m_lastFrame.aspectRatio();
-    if (VideoSink *sink = d->sink) {
-        sink->setFrame(m_lastFrame);
-    }
+    m_frames.setVideoSink(sink);
 }
 
 void GstMedia::poll()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/appsink_bridge.h"
 #include "components/media_instance.h"
 #include "components/video_frame.h"
 
@@ -9,8 +10,7 @@
 namespace videos {
 
 // A MediaInstance on a GStreamer playbin, made once GStreamer has started, whose video
-// goes through an appsink into a VideoSink. The bus is read on the UI thread; the newest
-// decoded frame is handed over queued, without copying its picture. Deleting it stops the
+// goes through an appsink into a VideoSink. The bus is read on the UI thread. Deleting it stops the
 // pipeline and joins its threads.
 class GstMedia : public MediaInstance
 {
@@ -30,10 +30,7 @@ public:
 
 private:
     struct Pipeline;
-    friend struct FrameBridge;
 
-    // On the UI thread: shows the newest frame of the streaming thread.
-    void takeFrame();
     void poll();
     void handleMessages();
     void refreshTimes();
@@ -45,7 +42,7 @@ private:
     QUrl m_url;
     QTimer m_poll;
     MediaValue m_value;
-    VideoFrame m_lastFrame;
+    AppsinkBridge m_frames;
     bool m_opened = false;
     bool m_failed = false;
     bool m_wantPlaying = false;

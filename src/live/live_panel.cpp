@@ -161,6 +161,11 @@ QCoro::Task<> LivePanel::connectToStream()
             co_return;
         }
         m_engine = liveEngines()(ticket, liveSocketBase(m_apiBase));
+        if (!m_engine) { // a mode without an engine in this build
+            m_error = QStringLiteral("Live is unavailable.");
+            Q_EMIT changed();
+            co_return;
+        }
         connect(m_engine.get(), &LiveEngine::changed, this, &LivePanel::engineChanged);
         if (auto *mesh = qobject_cast<MeshEngine *>(m_engine.get())) {
             mesh->setVideoSink(m_videoSink);

@@ -114,7 +114,11 @@ void TstLivePanel::init()
         }
         return json(200, m_polls.size() > 1 ? m_polls.takeFirst() : m_polls.first());
     };
-    liveEngines() = [this](const LiveTicket &ticket, const QString &wsBase) {
+    liveEngines() = [this](const LiveTicket &ticket,
+                           const QString &wsBase) -> std::unique_ptr<LiveEngine> {
+        if (ticket.mode == QLatin1String("sfu")) {
+            return nullptr; // as the app's factory while there is no SFU engine
+        }
         m_bases.append(wsBase);
         return std::make_unique<FakeLiveEngine>(ticket);
     };
@@ -136,6 +140,8 @@ void TstLivePanel::ticketDecidesWhatShows_data()
                            << "⏹ This live stream has ended.";
     QTest::newRow("no mode") << QByteArray(R"({"mode":"","role":"viewer"})") << false << false
                              << "Live is unavailable.";
+    QTest::newRow("mode without an engine") << QByteArray(R"({"mode":"sfu","role":"viewer"})")
+                                            << false << false << "Live is unavailable.";
     QTest::newRow("server error") << QByteArray("!") << false << false << "Live is down";
 }
 

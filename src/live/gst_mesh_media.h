@@ -1,0 +1,57 @@
+#pragma once
+
+#include "components/appsink_bridge.h"
+#include "mesh_media.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace videos {
+
+struct GstMeshMediaOptions
+{
+    // A moving test picture with a frame counter and a tone instead of camera and microphone.
+    bool synthetic = false;
+    // ICE on 127.0.0.1 only and no STUN or TURN server: peers on one machine that must not
+    // reach past it (tests).
+    bool loopbackOnly = false;
+};
+
+// The mesh engine's media on GStreamer's webrtcbin. The host captures and encodes once
+// (VP8 and Opus); every sending peer takes the same encoded packets from a tee. A viewer's
+// peer decodes in a pipeline of its own. Pipelines are made only once GStreamer has started.
+class GstMeshMedia : public MeshMedia
+{
+    Q_OBJECT
+
+public:
+    explicit GstMeshMedia(GstMeshMediaOptions options = {}, QObject *parent = nullptr);
+    ~GstMeshMedia() override;
+
+    void initRenderer() override;
+    void releaseRenderer() override;
+    void setVideoSink(VideoSink *sink) override;
+    std::unique_ptr<MeshPeer> createPeer(const Json &configuration, bool sending) override;
+    QCoro::Task<> openCapture() override;
+    QCoro::Task<> switchCamera() override;
+    void setMicEnabled(bool enabled) override;
+    void stopCapture() override;
+    void showLocal() override;
+    void showRemote(MeshPeer *peer) override;
+    void clearRenderer() override;
+
+    struct Capture;
+
+private:
+    void route(AppsinkBridge *shown);
+
+    GstMeshMediaOptions m_options;
+    std::shared_ptr<Capture> m_capture;
+    AppsinkBridge m_local;
+    QPointer<AppsinkBridge> m_shown;
+    QPointer<VideoSink> m_sink;
+    bool m_micEnabled = true;
+    bool m_switching = false;
+};
+
+} // namespace videos
