@@ -827,12 +827,14 @@ void GstMeshPeer::close()
             gst_object_unref(pad);
         }
         m_sinkPads.clear();
+        // webrtcbin stops first: until negotiated it holds its queues' threads, and
+        // stopping flushes them free.
+        gst_bin_remove(GST_BIN(m_capture->pipeline), m_webrtc);
+        release.push_back(m_webrtc);
         for (GstElement *queue : m_queues) {
             gst_bin_remove(GST_BIN(m_capture->pipeline), queue);
             release.push_back(queue);
         }
-        gst_bin_remove(GST_BIN(m_capture->pipeline), m_webrtc);
-        release.push_back(m_webrtc);
     } else {
         release.push_back(m_pipeline);
         gst_object_unref(m_webrtc);

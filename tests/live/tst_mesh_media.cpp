@@ -242,6 +242,12 @@ void TstMeshMedia::viewerLeavingSparesTheOthers()
     QCOMPARE(m_viewers.size(), size_t(3));
     m_viewers.front()->engine->close();
     m_viewers.erase(m_viewers.begin());
+    // One more leaves while the host's offer to it is still on its way: the late answers of
+    // both stacks go nowhere.
+    const QString wsBase = QStringLiteral("ws://127.0.0.1:%1").arg(m_server.port());
+    auto hasty = std::make_unique<Participant>(ticket(*m_anonymous), wsBase);
+    QTRY_COMPARE_WITH_TIMEOUT(hasty->engine->state(), LiveState::Waiting, kWaitMs);
+    hasty.reset();
     QTRY_COMPARE_WITH_TIMEOUT(m_broadcaster->engine->viewers(), 3, kWaitMs);
     expectFramesFlow(20);
     for (const auto &viewer : m_viewers) {
