@@ -47,21 +47,6 @@ const char kBaseline[] =
     "target-bitrate=1500000 error-resilient=default end-usage=cbr ! "
     "vp8dec ! videoconvert name=decoded";
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 // A picture as it reached a sink: when, and a coarse copy of its luma to recognise it by.
 struct Shown
 {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -17,6 +20,22 @@ inline double runChild(const QString &program, const QStringList &arguments)
     bool ok = false;
     const double value = child.readAllStandardOutput().trimmed().split('\n').last().toDouble(&ok);
     return ok ? value : -1;
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` have passed; whether it held.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs, int stepMs = 20)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(stepMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 inline double median(std::vector<double> values)
