@@ -752,7 +752,7 @@ void GstMeshPeer::sendTo(GstElement *tee, bool video)
 {
     GstElement *queue = gst_element_factory_make("queue", nullptr);
     g_object_set(queue, "leaky", 2 /* downstream */, "max-size-time", guint64(GST_SECOND),
-                 "max-size-buffers", 0u, "max-size-bytes", 0u, nullptr);
+                 "max-size-buffers", 0u, "max-size-bytes", 0u, "silent", TRUE, nullptr);
     gst_bin_add(GST_BIN(m_capture->pipeline), GST_ELEMENT(gst_object_ref(queue)));
     m_queues.push_back(queue);
     GstPad *queueSink = gst_element_get_static_pad(queue, "sink");
