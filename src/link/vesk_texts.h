@@ -9,8 +9,9 @@
 namespace videos {
 
 // The suite screens' own translations: English text → one translation per language of
-// the suite's twelve. Languages without a column, and texts without a row, fall back to
-// the app's catalogue. Only the current language's column is held.
+// the table: the suite's twelve, then the app's four others, so the suite screens speak
+// every language the app does. Languages without a column, and texts without a row, fall
+// back to the app's catalogue. Only the current language's column is held.
 class VeskTexts
 {
 public:

@@ -91,8 +91,8 @@ void TstVeskTexts::builtInTableCoversTheSuiteTexts()
                                  QStringLiteral("Everyday apps for everyone."),
                                  QStringLiteral("Specialised: Vaastu & home"),
                                  QStringLiteral("Date of birth"), QStringLiteral("Bearing (°)")};
-    for (const char *language :
-         {"hi", "mr", "bn", "te", "ta", "gu", "kn", "ml", "pa", "or", "as", "ne"}) {
+    for (const char *language : {"hi", "mr", "bn", "te", "ta", "gu", "kn", "ml", "pa", "or", "as",
+                                 "ne", "sa", "mai", "kok", "doi"}) {
         setLang(QString::fromLatin1(language));
         for (const QString &text : suiteTexts) {
             QVERIFY2(rt(text) != text, qPrintable(QString::fromLatin1(language) + ": " + text));
