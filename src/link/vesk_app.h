@@ -10,7 +10,10 @@
 namespace videos {
 
 // This program's id in the suite.
-inline constexpr char16_t kOwnVeskId[] = u"videos";
+inline QString ownVeskId()
+{
+    return QStringLiteral("videos");
+}
 
 // One app of the suite, as the registry lists it.
 struct VeskApp

@@ -14,11 +14,6 @@ namespace videos {
 
 namespace {
 
-QString own()
-{
-    return QString::fromUtf16(kOwnVeskId);
-}
-
 QVariantMap tileOf(const VeskApp &app)
 {
     return {{QStringLiteral("id"), app.id},
@@ -70,7 +65,7 @@ QVariantList VeskAppsPage::sections() const
         return {};
     }
     QList<VeskApp> others = m_suite->registry().apps();
-    others.removeIf([](const VeskApp &app) { return app.id == own(); });
+    others.removeIf([](const VeskApp &app) { return app.id == ownVeskId(); });
     QVariantList sections;
     for (const VeskSectionApps &entry : veskBySection(others)) {
         QVariantList tiles;
@@ -110,7 +105,8 @@ QVariantMap VeskAppsPage::selfUpdate() const
 
 QString VeskAppsPage::selfEmoji() const
 {
-    const std::optional<VeskApp> self = m_suite ? m_suite->registry().appById(own()) : std::nullopt;
+    const std::optional<VeskApp> self =
+        m_suite ? m_suite->registry().appById(ownVeskId()) : std::nullopt;
     return self ? self->emoji : QString();
 }
 
@@ -122,11 +118,6 @@ void VeskAppsPage::load()
 void VeskAppsPage::checkUpdates()
 {
     runCheck();
-}
-
-void VeskAppsPage::connectApps()
-{
-    runConnect();
 }
 
 void VeskAppsPage::update()
@@ -187,10 +178,10 @@ QCoro::Task<> VeskAppsPage::runCheck()
     Q_EMIT changed();
 }
 
-QCoro::Task<> VeskAppsPage::runConnect()
+void VeskAppsPage::connectApps()
 {
     if (!m_suite || m_connecting || details().isEmpty()) {
-        co_return;
+        return;
     }
     m_connecting = true;
     Q_EMIT changed();
@@ -200,7 +191,6 @@ QCoro::Task<> VeskAppsPage::runConnect()
     Q_EMIT message(others < 1 ? rt(QStringLiteral("No other TAMBIR app to connect yet."))
                               : rt(QStringLiteral(
                                     "Connected — your other TAMBIR apps now have these details.")));
-    co_return;
 }
 
 void VeskAppsPage::openApp(const QString &id)
@@ -211,7 +201,7 @@ void VeskAppsPage::openApp(const QString &id)
         QUrl url(app->webUrl(m_suite->registry().serverBase()));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("do"), QStringLiteral("home"));
-        query.addQueryItem(QStringLiteral("from"), own());
+        query.addQueryItem(QStringLiteral("from"), ownVeskId());
         url.setQuery(query);
         opened = url.isValid() && m_opener(url);
     }

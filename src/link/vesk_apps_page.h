@@ -73,7 +73,6 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadAll();
     QCoro::Task<> runCheck();
-    QCoro::Task<> runConnect();
     QCoro::Task<> runUpdate();
     QCoro::Task<> refreshInstalled();
 

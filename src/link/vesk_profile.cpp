@@ -83,7 +83,7 @@ int shareVeskProfile(const VeskProfile &details, const VeskRegistry &registry)
         }
     }
     profile[ss(kWrittenAt)] = std::to_string(QDateTime::currentMSecsSinceEpoch());
-    profile[ss(kWrittenBy)] = ss(QString::fromUtf16(kOwnVeskId));
+    profile[ss(kWrittenBy)] = ss(ownVeskId());
 
     QSaveFile file(*path);
     const QByteArray text = QByteArray::fromStdString(profile.dump());

@@ -84,7 +84,7 @@ bool VeskRegistry::apply(const QString &text)
     if (!apps || apps->size() < 2) {
         return false; // a list of one app is a broken registry, never the suite
     }
-    const QString own = QString::fromUtf16(kOwnVeskId);
+    const QString own = ownVeskId();
     const auto hasOwn = [&own](const VeskApp &app) { return app.id == own; };
     if (std::none_of(apps->cbegin(), apps->cend(), hasOwn)) {
         for (const VeskApp &app : builtinVeskApps()) {
@@ -101,27 +101,20 @@ bool VeskRegistry::apply(const QString &text)
 
 QCoro::Task<> VeskRegistry::ensure()
 {
-    if (m_loaded) {
-        co_return;
+    if (!m_loaded) {
+        loadCached();
     }
-    if (m_loading) {
-        co_await waitForSignal(this, &VeskRegistry::cacheLoaded, [] { return true; });
-        co_return;
-    }
-    co_await loadCached();
+    co_return;
 }
 
-QCoro::Task<> VeskRegistry::loadCached()
+void VeskRegistry::loadCached()
 {
-    m_loading = true;
+    // Read at once, so every caller of the run sees the one read.
+    m_loaded = true;
     if (const std::optional<QString> stored = m_prefs.getString(kStoredKey)) {
         apply(*stored); // a stored copy that no longer reads is passed over
     }
-    m_loaded = true;
-    m_loading = false;
-    Q_EMIT cacheLoaded();
     refresh(); // in the background; its result is kept for later callers
-    co_return;
 }
 
 QCoro::Task<bool> VeskRegistry::refresh(bool force)

@@ -30,7 +30,7 @@ public:
     VeskRegistry(Preferences &prefs, QNetworkAccessManager *client, QString serverBase,
                  QObject *parent = nullptr);
 
-    // Reads the stored copy once per run; concurrent callers share the one read.
+    // Reads the stored copy once per run, then starts the run's fetch in the background.
     QCoro::Task<> ensure();
     // Whether a fresh registry was applied. Without `force` the first fetch of the run
     // answers every later call, and callers during a fetch share it.
@@ -48,12 +48,10 @@ public:
 
 Q_SIGNALS:
     void versionChanged();
-    // The stored copy has been read and the background refreshes may start.
-    void cacheLoaded();
     void fetched(int fetch, bool applied);
 
 private:
-    QCoro::Task<> loadCached();
+    void loadCached();
     QCoro::Task<bool> fetch();
     QCoro::Task<bool> runFetch(int serial);
 
@@ -63,7 +61,6 @@ private:
     QList<VeskApp> m_apps;
     int m_version = 0;
     bool m_loaded = false;
-    bool m_loading = false;
     int m_fetchesStarted = 0;
     std::optional<int> m_fetchUnderWay; // serial of the latest fetch still running
     std::optional<bool> m_lastResult;

@@ -20,7 +20,7 @@ struct VeskUpdate
     QString zip;     // the package's address
     QString sha256;  // lower-case hex digest of the package; "" when the registry gives none
 
-    bool isSelf() const { return app.id == QString::fromUtf16(kOwnVeskId); }
+    bool isSelf() const { return app.id == ownVeskId(); }
 };
 
 // The offer in the app's "windows" object when its build is above `currentBuild` and its

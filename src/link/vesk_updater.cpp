@@ -60,7 +60,7 @@ QCoro::Task<std::optional<VeskUpdate>> VeskUpdater::selfUpdate(bool force)
 {
     co_await m_registry.ensure();
     co_await m_registry.refresh(force);
-    const std::optional<VeskApp> self = m_registry.appById(QString::fromUtf16(kOwnVeskId));
+    const std::optional<VeskApp> self = m_registry.appById(ownVeskId());
     co_return self ? veskOffer(*self, kOwnVeskBuild) : std::nullopt;
 }
 
@@ -142,7 +142,7 @@ void VeskUpdater::applyPackage(const QString &package, qint64 build, bool restar
     }
     const QString executable = m_platform.executablePath();
     const QString folder = QFileInfo(package).absolutePath();
-    const QString own = QString::fromUtf16(kOwnVeskId);
+    const QString own = ownVeskId();
     const QString native = QDir::toNativeSeparators(folder);
     const QString script = native + QLatin1Char('\\') + own + QStringLiteral("_apply.ps1");
     // The executable's own folder, whichever separator its path uses.

@@ -23,11 +23,6 @@ const QByteArray kTwoApps = R"({"apps":[
   {"id":"kundli","name":"Kundli","section":"nonsense","windows":{"build":7,"zip":"z","size":1}}
 ],"extra":1})";
 
-QString own()
-{
-    return QString::fromUtf16(kOwnVeskId);
-}
-
 QStringList idsOf(const QList<VeskApp> &apps)
 {
     QStringList ids;
@@ -78,13 +73,13 @@ void TstVeskRegistry::builtInListStandsInWithoutStoreOrNetwork()
     QVERIFY(!testing::await(f.registry.refresh()));
     QCOMPARE(f.registry.version(), 0);
 
-    const std::optional<VeskApp> self = f.registry.appById(own());
+    const std::optional<VeskApp> self = f.registry.appById(ownVeskId());
     QVERIFY(self);
     QCOMPARE(self->name, QStringLiteral("Videos"));
     QVERIFY(!self->windows); // a built-in row never offers an update
 
     QList<VeskApp> others = f.registry.apps();
-    others.removeIf([](const VeskApp &app) { return app.id == own(); });
+    others.removeIf([](const VeskApp &app) { return app.id == ownVeskId(); });
     QCOMPARE(others.size(), 20);
     int grouped = 0;
     QStringList sections;
@@ -168,7 +163,7 @@ void TstVeskRegistry::appsAreReadWithTheirFallbacks()
     QCOMPARE(apps[3].name, QStringLiteral("true"));
     QCOMPARE(apps[3].scheme, QStringLiteral("1.5"));
     QCOMPARE(apps[3].package, QStringLiteral("null"));
-    QCOMPARE(apps[4].id, own());
+    QCOMPARE(apps[4].id, ownVeskId());
     QCOMPARE(f.registry.appById(QStringLiteral("kundli"))->name, QStringLiteral("Kundli"));
     QVERIFY(!f.registry.appById(QStringLiteral("missing")));
 }
