@@ -5,6 +5,7 @@ list(APPEND VIDEOS_QML_FILES
     components/VideoCardTile.qml
     components/VideoGrid.qml
     components/Chip.qml
+    components/CountBadge.qml
     screens/FeedScreen.qml
     screens/SearchScreen.qml
     screens/ChannelScreen.qml

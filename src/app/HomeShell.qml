@@ -83,8 +83,7 @@ FocusScope {
                     elide: Text.ElideRight
                 }
 
-                // The suite apps button joins here.
-                Item { objectName: "suiteAppsSlot"; implicitWidth: 0 }
+                VeskAppsButton {}
 
                 ToolButton {
                     objectName: "notificationsButton"
@@ -94,24 +93,9 @@ FocusScope {
                     ToolTip.text: qsTr("Notifications")
                     onClicked: shellController.openNotifications()
                     Icon { anchors.centerIn: parent; name: "notifications"; size: 22; color: Theme.text }
-                    Rectangle {
+                    CountBadge {
                         objectName: "unreadBadge"
-                        visible: shellController.badgeText.length > 0
-                        anchors.right: parent.right
-                        anchors.top: parent.top
-                        anchors.margins: 4
-                        height: 16
-                        width: Math.max(16, badgeLabel.implicitWidth + 8)
-                        radius: 8
-                        color: Theme.brand
-                        Text {
-                            id: badgeLabel
-                            anchors.centerIn: parent
-                            text: shellController.badgeText
-                            color: "#FFFFFF"
-                            font.pixelSize: 10
-                            font.bold: true
-                        }
+                        text: shellController.badgeText
                     }
                 }
 

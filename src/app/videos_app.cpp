@@ -2,6 +2,8 @@
 
 #include "api/api.h"
 #include "api/videos_service.h"
+#include "link/vesk_platform.h"
+#include "link/vesk_suite.h"
 #include "store/preferences.h"
 
 #include <QGuiApplication>
@@ -50,6 +52,17 @@ VideosService *VideosApp::videos()
         m_videos = new VideosService(api(), this);
     }
     return m_videos;
+}
+
+VeskSuite *VideosApp::suite()
+{
+    if (!m_suite) {
+        // The suite server is the one the Api talks to.
+        Preferences &prefs = Preferences::shared();
+        m_suite =
+            new VeskSuite(prefs, api()->client(), serverUrl(prefs), systemVeskPlatform(), this);
+    }
+    return m_suite;
 }
 
 void VideosApp::setThemeMode(ThemeMode mode)

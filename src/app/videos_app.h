@@ -11,6 +11,7 @@ namespace videos {
 
 class Api;
 class Preferences;
+class VeskSuite;
 class VideosService;
 
 // The application root: the objects every screen shares, created once for the run, and
@@ -23,6 +24,8 @@ class VideosApp : public QObject
     Q_PROPERTY(ThemeMode themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)
     Q_PROPERTY(bool dark READ isDark NOTIFY themeModeChanged)
     Q_PROPERTY(videos::Api *api READ api CONSTANT)
+    Q_PROPERTY(videos::VeskSuite *suite READ suite CONSTANT)
+    Q_MOC_INCLUDE("link/vesk_suite.h")
 public:
     enum class ThemeMode { Light, Dark, System };
     Q_ENUM(ThemeMode)
@@ -37,6 +40,8 @@ public:
 
     Api *api();
     VideosService *videos();
+    // The suite this app belongs to: its registry, downloads and updater, on this system.
+    VeskSuite *suite();
 
     ThemeMode themeMode() const { return m_themeMode; }
     void setThemeMode(ThemeMode mode);
@@ -53,6 +58,7 @@ private:
     QNetworkAccessManager *m_client = nullptr;
     Api *m_api = nullptr;
     VideosService *m_videos = nullptr;
+    VeskSuite *m_suite = nullptr;
     ThemeMode m_themeMode = ThemeMode::Dark;
 };
 

@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Videos
 
 // The bar that shows each message for four seconds at the bottom of the window, above
 // sheets and dialogs; a new message replaces the one shown. It takes neither focus nor
-// clicks away from the page.
+// clicks away from the page. A message with an action has a button for it; one that stays
+// waits for that button or its close button.
 Popup {
     id: bar
     property string text
@@ -30,13 +32,39 @@ Popup {
         border.color: Theme.alpha(Theme.accent, 0.5)
     }
 
-    contentItem: Label {
-        text: bar.text
-        color: Theme.snackText
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: text
+    contentItem: RowLayout {
+        spacing: 12
+
+        Label {
+            Layout.fillWidth: true
+            text: bar.text
+            color: Theme.snackText
+            wrapMode: Text.Wrap
+            horizontalAlignment: actionButton.visible ? Text.AlignLeft : Text.AlignHCenter
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+        Button {
+            id: actionButton
+            objectName: "messageAction"
+            visible: Messages.actionLabel.length > 0
+            flat: true
+            focusPolicy: Qt.NoFocus
+            text: Messages.actionLabel
+            onClicked: {
+                bar.close()
+                Messages.runAction()
+            }
+        }
+        ToolButton {
+            id: closeButton
+            objectName: "messageClose"
+            visible: Messages.stays
+            focusPolicy: Qt.NoFocus
+            Accessible.name: qsTr("Close")
+            onClicked: bar.close()
+            Icon { anchors.centerIn: parent; name: "close"; size: 18; color: Theme.snackText }
+        }
     }
 
     Timer { id: shownTimer; interval: 4000; onTriggered: bar.close() }
@@ -46,7 +74,11 @@ Popup {
         function onShown(text) {
             bar.text = text
             bar.open()
-            shownTimer.restart()
+            if (Messages.stays) {
+                shownTimer.stop()
+            } else {
+                shownTimer.restart()
+            }
         }
     }
 }

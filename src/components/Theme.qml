@@ -28,6 +28,7 @@ Item {
     readonly property color background: mix("#070A12", "#F3F5FB")
     readonly property color text: mix("#E7ECFA", "#0B1020")
     readonly property color muted: mix("#93A0BE", "#55607A")
+    readonly property color success: mix("#3DDC84", "#1E8E4E")
     readonly property color line: mix("#26324D", "#D5DBEA")
     readonly property color bar: mix("#090D18", "#FFFFFF")
     readonly property color drawer: mix("#0A0F1C", "#FFFFFF")

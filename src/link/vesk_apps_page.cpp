@@ -103,11 +103,21 @@ QVariantMap VeskAppsPage::selfUpdate() const
                                              veskBuildDate(m_selfUpdate->build)}};
 }
 
+std::optional<VeskApp> VeskAppsPage::ownApp() const
+{
+    return m_suite ? m_suite->registry().appById(ownVeskId()) : std::nullopt;
+}
+
 QString VeskAppsPage::selfEmoji() const
 {
-    const std::optional<VeskApp> self =
-        m_suite ? m_suite->registry().appById(ownVeskId()) : std::nullopt;
+    const std::optional<VeskApp> self = ownApp();
     return self ? self->emoji : QString();
+}
+
+QString VeskAppsPage::selfTitle() const
+{
+    const std::optional<VeskApp> self = ownApp();
+    return self ? self->emoji + QLatin1Char(' ') + self->name : QString();
 }
 
 void VeskAppsPage::load()
@@ -242,8 +252,10 @@ QCoro::Task<> VeskAppsPage::runUpdate()
     } else if (m_suite->updater()->installsPackages()) {
         m_suite->updater()->applyPackage(package, offer.build, true);
     } else {
-        Q_EMIT message(rt(QStringLiteral("Downloaded and checked. Updates are installed by this "
-                                         "system's package manager.")));
+        m_packageNote = rt(QStringLiteral(
+            "Downloaded and checked. Updates are installed by this system's package manager."));
+        Q_EMIT changed();
+        Q_EMIT message(m_packageNote);
     }
 }
 

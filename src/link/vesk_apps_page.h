@@ -23,7 +23,7 @@ class VeskAppsPage : public QObject
 {
     Q_OBJECT
     Q_MOC_INCLUDE("vesk_suite.h")
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(VeskAppsPageController)
     Q_PROPERTY(videos::VeskSuite *suite READ suite WRITE setSuite NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
@@ -32,6 +32,8 @@ class VeskAppsPage : public QObject
     Q_PROPERTY(bool checking READ checking NOTIFY changed)
     Q_PROPERTY(QVariantMap selfUpdate READ selfUpdate NOTIFY changed)
     Q_PROPERTY(QString selfEmoji READ selfEmoji NOTIFY changed)
+    Q_PROPERTY(QString selfTitle READ selfTitle NOTIFY changed)
+    Q_PROPERTY(QString packageNote READ packageNote NOTIFY changed)
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(double downloadFraction READ downloadFraction NOTIFY changed)
 
@@ -54,6 +56,10 @@ public:
     // {} when this program is up to date, else {"build", "released"}.
     QVariantMap selfUpdate() const;
     QString selfEmoji() const;
+    // The download dialog's title: this program's emoji and name.
+    QString selfTitle() const;
+    // Set once a package was downloaded and checked where the system installs updates.
+    QString packageNote() const { return m_packageNote; }
     bool downloading() const { return m_downloading; }
     // -1 until the download knows its size.
     double downloadFraction() const { return m_fraction; }
@@ -71,6 +77,7 @@ Q_SIGNALS:
     void message(const QString &text);
 
 private:
+    std::optional<VeskApp> ownApp() const;
     QCoro::Task<> loadAll();
     QCoro::Task<> runCheck();
     QCoro::Task<> runUpdate();
@@ -85,6 +92,7 @@ private:
     bool m_checking = false;
     bool m_downloading = false;
     double m_fraction = -1;
+    QString m_packageNote;
     QMetaObject::Connection m_registryWatch;
 };
 

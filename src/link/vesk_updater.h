@@ -42,6 +42,7 @@ public:
     // Offers for the suite's other apps: none are installed from here.
     QList<VeskUpdate> otherUpdates() const { return {}; }
 
+    bool checkStarted() const { return m_started; }
     // The run's one background check; later calls do nothing. `context` is what shows
     // the messages (the apps button); once it is gone the check stops.
     QCoro::Task<> checkForUpdates(QPointer<QObject> context);

@@ -1,7 +1,9 @@
 // The suite apps page against a loopback suite server: the apps by section without this
 // program, the shared details and Connect, opening an app, this program's update state
-// and its download.
+// and its download; and the apps button's badge and the run's background check.
+#include "app/messages.h"
 #include "fake_vesk_platform.h"
+#include "link/vesk_apps_button.h"
 #include "link/vesk_apps_page.h"
 #include "link/vesk_profile.h"
 #include "link/vesk_suite.h"
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void openingAnApp();
     void updateDownloadsWithProgress_data();
     void updateDownloadsWithProgress();
+    void buttonChecksOnceAndOffersRestart_data();
+    void buttonChecksOnceAndOffersRestart();
 
 private:
     void openPage();
@@ -226,7 +230,56 @@ void TstVeskAppsPage::updateDownloadsWithProgress()
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().first().toString(), said);
     QCOMPARE(lastFraction, packageThere ? 1.0 : -1.0);
+    QCOMPARE(m_page->packageNote(), packageThere ? said : QString());
     QVERIFY(m_platform->started.isEmpty()); // nothing downloaded is run on this system
+}
+
+void TstVeskAppsPage::buttonChecksOnceAndOffersRestart_data()
+{
+    QTest::addColumn<bool>("installs");
+    QTest::newRow("installs its own packages") << true;
+    QTest::newRow("the system installs") << false;
+}
+
+void TstVeskAppsPage::buttonChecksOnceAndOffersRestart()
+{
+    QFETCH(bool, installs);
+    m_platform->installs = installs;
+    VeskAppsButton button;
+    button.setSuite(m_suite.get());
+    QCOMPARE(button.updateCount(), 0);
+    QCOMPARE(button.toolTip(), QStringLiteral("TAMBIR apps"));
+    QSignalSpy shown(&Messages::instance(), &Messages::shown);
+
+    button.startCheck();
+    QTRY_COMPARE_WITH_TIMEOUT(button.updateCount(), 1, kWaitMs);
+    QCOMPARE(button.toolTip(), QStringLiteral("TAMBIR apps · Update available"));
+    if (!installs) {
+        // Downloaded and checked, but nothing to install from here: no message.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(m_dir->filePath("vesk_updates/videos-491600.zip")), kWaitMs);
+        QVERIFY(shown.isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, kWaitMs);
+    QCOMPARE(shown.first().first().toString(),
+             QStringLiteral("Update downloaded — it installs when you close the app."));
+    QCOMPARE(Messages::instance().actionLabel(), QStringLiteral("Restart now"));
+    QVERIFY(Messages::instance().stays());
+
+    // A second button does not start a second check.
+    VeskAppsButton second;
+    second.setSuite(m_suite.get());
+    second.startCheck();
+    QCOMPARE(second.updateCount(), 1);
+
+    Messages::instance().runAction();
+    QCOMPARE(m_platform->started.size(), 1);
+    QCOMPARE(m_platform->started.first().first(), QStringLiteral("powershell.exe"));
+    QCOMPARE(m_platform->exits, 1);
+    Messages::instance().runAction(); // the action runs once
+    QCOMPARE(m_platform->started.size(), 1);
+    QCOMPARE(shown.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstVeskAppsPage)

@@ -1,0 +1,40 @@
+import QtQuick
+import Hud
+import Videos
+
+// The suite's place in the app bar: the apps icon with its update badge. The first one
+// shown starts the run's update check once its frame is on screen.
+Row {
+    id: button
+    objectName: "veskAppsButton"
+
+    property bool _checkStarted: false
+
+    VeskAppsButtonController {
+        id: controller
+        suite: VideosApp.suite
+    }
+
+    ToolButton {
+        objectName: "veskAppsIcon"
+        iconName: "apps"
+        Accessible.name: controller.toolTip
+        ToolTip.visible: hovered
+        ToolTip.text: controller.toolTip
+        onClicked: Navigator.push("VeskAppsPage.qml")
+
+        CountBadge {
+            objectName: "veskUpdateBadge"
+            text: controller.updateCount > 0 ? String(controller.updateCount) : ""
+        }
+    }
+
+    Connections {
+        target: button.Window.window
+        enabled: !button._checkStarted
+        function onFrameSwapped() {
+            button._checkStarted = true
+            controller.startCheck()
+        }
+    }
+}
