@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -6,7 +5,8 @@ import Hud
 import Videos
 
 // The help centre: ask a question, search the topics, contact support, open the web Help
-// Center. Everything it shows comes ready from its controller.
+// Center. Everything it shows comes ready from its controller. The list's header and footer
+// are made by the view, which Qt 6.4 refuses for bound components: no bound pragma here.
 Page {
     id: page
     objectName: "veskHelpPage"
@@ -24,15 +24,19 @@ Page {
         return I18n.appLang.length >= 0 ? help.rt(text) : text
     }
 
-    function send() {
-        if (help.ask(askField.text)) {
-            askField.clear()
+    // The field that had the keyboard last: the view hands the keyboard to a card when the
+    // list changes under the field, and the card hands it back.
+    property Item typingIn: null
+
+    function send(field: TextField) {
+        if (help.ask(field.text)) {
+            field.clear()
         }
     }
 
     Component.onCompleted: help.load()
 
-    BackShortcut { onActivated: Navigator.close(page.requestId) }
+    BackShortcut { screenItem: page; requestId: page.requestId }
 
     header: ToolBar {
         RowLayout {
@@ -65,12 +69,14 @@ Page {
         clip: true
         spacing: 10
         model: help.topics
-        reuseItems: false
+        keyNavigationEnabled: false
         ScrollBar.vertical: ScrollBar {}
 
         header: Column {
             width: list.width
             spacing: 12
+            // A new answer grows the header: the page stays at its top.
+            onHeightChanged: list.positionViewAtBeginning()
             bottomPadding: 12
             topPadding: 12
 
@@ -99,14 +105,15 @@ Page {
                             placeholderText: page.rt("Ask a question about this app")
                             Accessible.name: placeholderText
                             EnterKey.type: Qt.EnterKeySend
-                            onAccepted: page.send()
+                            onActiveFocusChanged: if (activeFocus) page.typingIn = askField
+                            onAccepted: page.send(askField)
                         }
                         Button {
                             objectName: "askButton"
                             enabled: !help.sending
                             text: help.sending ? "" : page.rt("Ask")
                             Accessible.name: page.rt("Ask")
-                            onClicked: page.send()
+                            onClicked: page.send(askField)
                             BusyIndicator {
                                 anchors.centerIn: parent
                                 width: 20
@@ -183,6 +190,7 @@ Page {
                 placeholderText: page.rt("Search help")
                 Accessible.name: placeholderText
                 onTextChanged: help.query = text
+                onActiveFocusChanged: if (activeFocus) page.typingIn = searchField
                 Icon {
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
@@ -203,6 +211,7 @@ Page {
             color: Theme.card
             border.color: Theme.cardBorder
 
+            onActiveFocusChanged: if (activeFocus && page.typingIn) page.typingIn.forceActiveFocus()
             TapHandler { onTapped: help.toggle(card.modelData.id) }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
 
@@ -216,9 +225,13 @@ Page {
                 RowLayout {
                     width: parent.width
                     spacing: 12
-                    Text {
+                    Label {
                         text: card.modelData.icon
+                        // Symbols such as 🎬 would otherwise come from a monochrome font.
+                        font.family: "Noto Color Emoji"
                         font.pixelSize: 22
+                        horizontalAlignment: Text.AlignHCenter
+                        Layout.preferredWidth: 30
                         Layout.alignment: Qt.AlignTop
                     }
                     ColumnLayout {
@@ -255,7 +268,7 @@ Page {
                     width: parent.width
                     spacing: 8
                     visible: card.modelData.expanded
-                    leftPadding: 34
+                    leftPadding: 42
 
                     Label {
                         width: parent.width - parent.leftPadding
@@ -269,7 +282,7 @@ Page {
                         delegate: Column {
                             id: section
                             required property var modelData
-                            width: parent.width - 34
+                            width: parent.width - 42
                             spacing: 3
                             Label {
                                 text: section.modelData.heading
