@@ -238,6 +238,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 2
                         Label {
+                            objectName: "topicTitle"
                             Layout.fillWidth: true
                             text: card.modelData.title
                             color: Theme.text
