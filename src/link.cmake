@@ -11,9 +11,14 @@ list(APPEND VIDEOS_SOURCES
     link/vesk_suite.h link/vesk_suite.cpp
     link/vesk_apps_page.h link/vesk_apps_page.cpp
     link/vesk_apps_button.h link/vesk_apps_button.cpp
+    link/vesk_help.h link/vesk_help.cpp
+    link/vesk_help_page.h link/vesk_help_page.cpp
+    link/vesk_help_button.h link/vesk_help_button.cpp
 )
 list(APPEND VIDEOS_QML_FILES
     link/VeskAppsButton.qml
     link/VeskAppsPage.qml
     link/VeskSectionHeader.qml
+    link/VeskHelpButton.qml
+    link/VeskHelpPage.qml
 )

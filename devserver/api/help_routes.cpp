@@ -15,7 +15,8 @@ namespace devserver {
 
 namespace {
 
-// Requests a client may make to the help API in one minute.
+// Requests a client may make to one endpoint of the help API in one minute: opening the
+// help page does not spend the budget of questions.
 constexpr int kRequestsPerMinute = 20;
 constexpr qsizetype kMaxQuestion = 1000;
 constexpr qsizetype kMaxMessage = 4000;
@@ -454,7 +455,6 @@ void registerHelpRoutes(Router &router, ServerContext &context)
                                             "PRIMARY KEY, app TEXT NOT NULL, name TEXT NOT NULL, "
                                             "contact TEXT NOT NULL, message TEXT NOT NULL, status "
                                             "TEXT NOT NULL, created_at TEXT NOT NULL)"));
-    const auto limit = std::make_shared<RateLimit>();
     const auto hindi = [](const Request &request) {
         return request.queryValue(QStringLiteral("lang")) == QLatin1String("hi");
     };
@@ -463,7 +463,8 @@ void registerHelpRoutes(Router &router, ServerContext &context)
         return helpCenterPage(hindi(request));
     });
     router.add("GET", QStringLiteral("/api/v1/help/app/{app}"),
-               limited(limit, [hindi](const Request &request, const Params &params) {
+               limited(std::make_shared<RateLimit>(), [hindi](const Request &request,
+                                                              const Params &params) {
                    const QString app = params.value(QStringLiteral("app"));
                    if (!isHelpApp(app)) {
                        return Response::json(
@@ -475,13 +476,14 @@ void registerHelpRoutes(Router &router, ServerContext &context)
                    }
                    return Response::json(Json{{"app", utf8(app)}, {"topics", list}});
                }));
-    router.add("GET", QStringLiteral("/api/v1/help/search"),
-               limited(limit, [hindi](const Request &request, const Params &) {
-                   return Response::json(Json{
-                       {"items", search(request.queryValue(QStringLiteral("q")), hindi(request))}});
-               }));
+    router.add(
+        "GET", QStringLiteral("/api/v1/help/search"),
+        limited(std::make_shared<RateLimit>(), [hindi](const Request &request, const Params &) {
+            return Response::json(
+                Json{{"items", search(request.queryValue(QStringLiteral("q")), hindi(request))}});
+        }));
     router.add("POST", QStringLiteral("/api/v1/help/ask"),
-               limited(limit, [](const Request &request, const Params &) {
+               limited(std::make_shared<RateLimit>(), [](const Request &request, const Params &) {
                    const Json body = request.json();
                    if (!isHelpApp(videos::coerce::str(videos::coerce::member(body, "app")))) {
                        return badRequest("Unknown app.");
@@ -494,10 +496,11 @@ void registerHelpRoutes(Router &router, ServerContext &context)
                        *question, videos::coerce::str(videos::coerce::member(body, "lang")) ==
                                       QLatin1String("hi")));
                }));
-    router.add("POST", QStringLiteral("/api/v1/help/ticket"),
-               limited(limit, [&context](const Request &request, const Params &) {
-                   return ticket(context, request);
-               }));
+    router.add(
+        "POST", QStringLiteral("/api/v1/help/ticket"),
+        limited(std::make_shared<RateLimit>(), [&context](const Request &request, const Params &) {
+            return ticket(context, request);
+        }));
 }
 
 } // namespace devserver

@@ -91,6 +91,15 @@ std::shared_ptr<std::optional<Json>> readOnPool(QByteArray body)
     return std::make_shared<std::optional<Json>>(readJsonObject(body));
 }
 
+// Whitespace alone carries no JSON value, so it reads like an empty body.
+bool isBlank(const QByteArray &body)
+{
+    return std::all_of(body.cbegin(), body.cend(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+} // namespace
+
 QCoro::Task<std::optional<Json>> readAnswer(QByteArray body)
 {
     if (body.size() < kOffThreadBytes) {
@@ -103,15 +112,6 @@ QCoro::Task<std::optional<Json>> readAnswer(QByteArray body)
     const std::shared_ptr<std::optional<Json>> parsed = co_await job;
     co_return std::move(*parsed);
 }
-
-// Whitespace alone carries no JSON value, so it reads like an empty body.
-bool isBlank(const QByteArray &body)
-{
-    return std::all_of(body.cbegin(), body.cend(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-}
-
-} // namespace
 
 Api::Api(const QString &baseUrl, QNetworkAccessManager *client, QObject *parent)
     : QObject(parent), m_baseUrl(baseUrl), m_client(client)

@@ -2,8 +2,8 @@ import QtQuick
 import Hud
 import Videos
 
-// The suite's place in the app bar: the apps icon with its update badge. The first one
-// shown starts the run's update check once its frame is on screen.
+// The suite's place in the app bar: the help button, then the apps icon with its update
+// badge. The first one shown starts the run's update check once its frame is on screen.
 Row {
     id: button
     objectName: "veskAppsButton"
@@ -14,6 +14,8 @@ Row {
         id: controller
         suite: VideosApp.suite
     }
+
+    VeskHelpButton {}
 
     ToolButton {
         objectName: "veskAppsIcon"
