@@ -11,3 +11,6 @@ list(APPEND VIDEOS_SOURCES
     link/vesk_suite.h link/vesk_suite.cpp
     link/vesk_apps_page.h link/vesk_apps_page.cpp
 )
+if(WIN32)
+    list(APPEND VIDEOS_SOURCES link/vesk_platform_win.cpp)
+endif()

@@ -353,6 +353,56 @@ void detachedChild()
     DeleteFileW(out.c_str());
 }
 
+// The runner's resources, linked into this program: icon group, manifest, version block.
+void resources()
+{
+    const HRSRC group = FindResourceW(nullptr, MAKEINTRESOURCEW(101), RT_GROUP_ICON);
+    const HGLOBAL groupData = group ? LoadResource(nullptr, group) : nullptr;
+    const auto *directory =
+        static_cast<const WORD *>(groupData ? LockResource(groupData) : nullptr);
+    // Reserved, type (1: icon), count.
+    check(directory && directory[1] == 1 && directory[2] == 7, "icon group 101 with seven sizes");
+
+    const HRSRC manifest = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    const HGLOBAL manifestData = manifest ? LoadResource(nullptr, manifest) : nullptr;
+    const std::string text =
+        manifestData ? std::string(static_cast<const char *>(LockResource(manifestData)),
+                                   SizeofResource(nullptr, manifest))
+                     : std::string();
+    for (const char *needed :
+         {"level=\"asInvoker\"", ">PerMonitorV2<", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
+        check(text.find(needed) != std::string::npos, std::string("manifest holds ") + needed);
+    }
+
+    const std::wstring exe = videos::win::executablePath();
+    DWORD ignored = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(exe.c_str(), &ignored));
+    check(!info.empty() && GetFileVersionInfoW(exe.c_str(), 0, DWORD(info.size()), info.data()),
+          "version block present");
+    if (info.empty()) {
+        return;
+    }
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT size = 0;
+    check(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void **>(&fixed), &size) && fixed &&
+              fixed->dwFileVersionMS == 0x00010000 && fixed->dwFileVersionLS == 0x00000001,
+          "file version 1.0.0.1");
+    const auto value = [&](const wchar_t *name) {
+        wchar_t *text = nullptr;
+        UINT length = 0;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+        if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void **>(&text), &length) ||
+            !text) {
+            return std::string();
+        }
+        return narrow(text);
+    };
+    check(value(L"ProductName") == "Videos", "product name");
+    check(value(L"FileDescription") == "Videos", "file description");
+    check(value(L"FileVersion") == "1.0.0+1", "version text");
+    check(value(L"ProductVersion") == "1.0.0+1", "product version text");
+}
+
 } // namespace
 
 int main()
@@ -373,6 +423,7 @@ int main()
     folders();
     apartment();
     detachedChild();
+    resources();
     std::printf("%d checks, %d failed\n", g_checks, g_failures);
     return g_failures == 0 ? 0 : 1;
 }
