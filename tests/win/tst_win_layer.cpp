@@ -6,6 +6,7 @@
 #include "platform/win/win_arguments.h"
 #include "platform/win/win_com.h"
 #include "platform/win/win_dpapi.h"
+#include "platform/win/win_gstreamer.h"
 #include "platform/win/win_process.h"
 #include "platform/win/win_text.h"
 #include "platform/win/win_window.h"
@@ -353,6 +354,48 @@ void detachedChild()
     DeleteFileW(out.c_str());
 }
 
+std::optional<std::wstring> variable(const wchar_t *name)
+{
+    return videos::win::environmentVariable(name);
+}
+
+void deployedGStreamer()
+{
+    const std::wstring folder = videos::win::temporaryFolder() + L"\\deployed वीडियो " +
+                                std::to_wstring(GetCurrentProcessId());
+    const std::wstring plugins = folder + L"\\lib\\gstreamer-1.0";
+    const std::wstring scanner = folder + L"\\libexec\\gstreamer-1.0\\gst-plugin-scanner.exe";
+    SetEnvironmentVariableW(L"GST_PLUGIN_SYSTEM_PATH", nullptr);
+    SetEnvironmentVariableW(L"GST_PLUGIN_PATH", nullptr);
+    SetEnvironmentVariableW(L"GST_PLUGIN_SCANNER", nullptr);
+
+    check(!videos::win::useDeployedGStreamer(folder) && !variable(L"GST_PLUGIN_SYSTEM_PATH"),
+          "gstreamer: no deployed plugins, environment untouched");
+
+    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\lib").c_str(), nullptr);
+    CreateDirectoryW(plugins.c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\libexec").c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\libexec\\gstreamer-1.0").c_str(), nullptr);
+    CloseHandle(CreateFileW(scanner.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+
+    SetEnvironmentVariableW(L"GST_PLUGIN_PATH", L"C:\\own plugins");
+    check(!videos::win::useDeployedGStreamer(folder) && !variable(L"GST_PLUGIN_SYSTEM_PATH"),
+          "gstreamer: plugins the environment names win");
+    SetEnvironmentVariableW(L"GST_PLUGIN_PATH", nullptr);
+
+    check(videos::win::useDeployedGStreamer(folder), "gstreamer: deployed plugins used");
+    check(variable(L"GST_PLUGIN_SYSTEM_PATH") == plugins, "gstreamer: plugin folder set");
+    check(variable(L"GST_PLUGIN_SCANNER") == scanner, "gstreamer: scanner set");
+
+    DeleteFileW(scanner.c_str());
+    RemoveDirectoryW((folder + L"\\libexec\\gstreamer-1.0").c_str());
+    RemoveDirectoryW((folder + L"\\libexec").c_str());
+    RemoveDirectoryW(plugins.c_str());
+    RemoveDirectoryW((folder + L"\\lib").c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 // The runner's resources, linked into this program: icon group, manifest, version block.
 void resources()
 {
@@ -424,6 +467,7 @@ int main()
     apartment();
     detachedChild();
     resources();
+    deployedGStreamer();
     std::printf("%d checks, %d failed\n", g_checks, g_failures);
     return g_failures == 0 ? 0 : 1;
 }

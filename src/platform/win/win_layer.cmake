@@ -10,5 +10,6 @@ set(VIDEOS_WIN_LAYER_SOURCES
     ${VIDEOS_WIN_LAYER_DIR}/win_window.h ${VIDEOS_WIN_LAYER_DIR}/win_window.cpp
     ${VIDEOS_WIN_LAYER_DIR}/win_dpapi.h ${VIDEOS_WIN_LAYER_DIR}/win_dpapi.cpp
     ${VIDEOS_WIN_LAYER_DIR}/win_process.h ${VIDEOS_WIN_LAYER_DIR}/win_process.cpp
+    ${VIDEOS_WIN_LAYER_DIR}/win_gstreamer.h ${VIDEOS_WIN_LAYER_DIR}/win_gstreamer.cpp
 )
 set(VIDEOS_WIN_LAYER_LIBRARIES shell32 dwmapi crypt32 ole32 advapi32 user32 gdi32)
