@@ -5,6 +5,7 @@
 #include "platform/platform_rules.h"
 #include "platform/win/win_arguments.h"
 #include "platform/win/win_com.h"
+#include "platform/win/win_console.h"
 #include "platform/win/win_dpapi.h"
 #include "platform/win/win_gstreamer.h"
 #include "platform/win/win_process.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <io.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -396,6 +398,80 @@ void deployedGStreamer()
     RemoveDirectoryW(folder.c_str());
 }
 
+// Starts this program with `arguments` without a console of its own, as the desktop starts
+// a GUI program, and waits for it to end; with `output`, its standard output and error go
+// there.
+bool runWithoutConsole(const std::vector<std::wstring> &arguments, HANDLE output = nullptr)
+{
+    std::wstring line = videos::win::joinCommandLine(videos::win::executablePath(), arguments);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    if (output) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+    }
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, output != nullptr, DETACHED_PROCESS,
+                        nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return ended;
+}
+
+// Without a console: attaches to its parent's, if any, writes, and notes what it got; with
+// `nested`, first does the same for a child of its own, which has no console to attach to.
+int runConsoleChild(const std::vector<std::string> &arguments)
+{
+    const std::wstring out = wide(arguments.at(1));
+    if (arguments.size() > 2) {
+        runWithoutConsole({L"--console-child", out + L".nested"});
+    }
+    const videos::win::Console console = videos::win::attachConsole();
+    std::printf("console child writes here\n");
+    std::fprintf(stderr, "and to error\n");
+    std::fflush(nullptr);
+    std::ofstream(std::filesystem::path(out), std::ios::binary)
+        << (console == videos::win::Console::Attached  ? "attached"
+            : console == videos::win::Console::Created ? "created"
+                                                       : "none");
+    return 0;
+}
+
+void console()
+{
+    const std::wstring out =
+        videos::win::temporaryFolder() + L"\\console-" + std::to_wstring(GetCurrentProcessId());
+    // Under Wine a console program whose output is a pipe has a console that does not
+    // work: give it a working one to share.
+    if (GetConsoleCP() == 0) {
+        FreeConsole();
+        check(AllocConsole(), "console: this program has a console");
+    }
+    check(runWithoutConsole({L"--console-child", out, L"nested"}), "console: children ran");
+    check(readFile(out) == "attached", "console: started from a console: " + readFile(out));
+    // Started by a program without a console, and no debugger: no console at all.
+    check(readFile(out + L".nested") == "none",
+          "console: started without one: " + readFile(out + L".nested"));
+
+    // Output the caller sent to a file stays there.
+    const std::wstring log = out + L".log";
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    const HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                    CREATE_ALWAYS, 0, nullptr);
+    check(runWithoutConsole({L"--console-child", out}, file), "console: redirected child ran");
+    CloseHandle(file);
+    check(readFile(out) == "attached" &&
+              readFile(log) == "console child writes here\r\nand to error\r\n",
+          "console: redirected output kept: " + readFile(log));
+    for (const std::wstring &path : {out, out + L".nested", log}) {
+        DeleteFileW(path.c_str());
+    }
+}
+
 // The runner's resources, linked into this program: icon group, manifest, version block.
 void resources()
 {
@@ -457,6 +533,9 @@ int main()
     if (!arguments.empty() && arguments[0] == "--child") {
         return runChild(arguments);
     }
+    if (!arguments.empty() && arguments[0] == "--console-child") {
+        return runConsoleChild(arguments);
+    }
     argumentConversion();
     commandLineSplit();
     commandLineJoin();
@@ -468,6 +547,7 @@ int main()
     detachedChild();
     resources();
     deployedGStreamer();
+    console();
     std::printf("%d checks, %d failed\n", g_checks, g_failures);
     return g_failures == 0 ? 0 : 1;
 }

@@ -17,16 +17,14 @@ bool connected(DWORD stream)
            GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
-void redirectToConsole(bool keepConnected)
+// Reopens the C streams on the console, except those the caller had already sent somewhere.
+void redirectToConsole(bool keepOut, bool keepErr)
 {
-    // Both decided before either is reopened: reopening output changes what error sees.
-    const bool outConnected = keepConnected && connected(STD_OUTPUT_HANDLE);
-    const bool errConnected = keepConnected && connected(STD_ERROR_HANDLE);
     FILE *stream = nullptr;
-    if (!outConnected) {
+    if (!keepOut) {
         freopen_s(&stream, "CONOUT$", "w", stdout);
     }
-    if (!errConnected && freopen_s(&stream, "CONOUT$", "w", stderr) != 0) {
+    if (!keepErr && freopen_s(&stream, "CONOUT$", "w", stderr) != 0) {
         _dup2(_fileno(stdout), _fileno(stderr));
     }
     std::ios::sync_with_stdio();
@@ -36,12 +34,15 @@ void redirectToConsole(bool keepConnected)
 
 Console attachConsole()
 {
+    // Decided before attaching: attaching may hand the process the console's handles.
+    const bool outConnected = connected(STD_OUTPUT_HANDLE);
+    const bool errConnected = connected(STD_ERROR_HANDLE);
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-        redirectToConsole(true);
+        redirectToConsole(outConnected, errConnected);
         return Console::Attached;
     }
     if (IsDebuggerPresent() && AllocConsole()) {
-        redirectToConsole(false);
+        redirectToConsole(false, false);
         return Console::Created;
     }
     return Console::None;
