@@ -290,7 +290,12 @@ int runParent(const std::vector<std::string> &arguments)
     for (const std::wstring &argument : powerShellArguments(kScript)) {
         childArguments.push_back(argument);
     }
-    return videos::win::startDetached(videos::win::executablePath(), childArguments) ? 0 : 3;
+    // By its bare name, as the updater names PowerShell: found on PATH.
+    const std::wstring exe = videos::win::executablePath();
+    const std::wstring folder = exe.substr(0, exe.rfind(L'\\'));
+    const std::wstring name = exe.substr(exe.rfind(L'\\') + 1);
+    SetEnvironmentVariableW(L"PATH", (L"C:\\nowhere;" + folder).c_str());
+    return videos::win::startDetached(name, childArguments) ? 0 : 3;
 }
 
 // Child: waits for its parent to end, then writes what it was given.
@@ -350,10 +355,19 @@ void detachedChild()
         expected += narrow(argument) + "\n";
     }
     const std::string got = readFile(out);
+    DeleteFileW(out.c_str());
     check(got == expected, "detached: child outlived its parent and got the PowerShell command "
                            "unchanged:\n" +
                                got);
-    DeleteFileW(out.c_str());
+
+    // A bare name that is only in the current folder is not run.
+    const std::wstring exe = videos::win::executablePath();
+    const std::optional<std::wstring> path = videos::win::environmentVariable(L"PATH");
+    SetCurrentDirectoryW(exe.substr(0, exe.rfind(L'\\')).c_str());
+    SetEnvironmentVariableW(L"PATH", L"C:\\windows\\system32");
+    check(!videos::win::startDetached(exe.substr(exe.rfind(L'\\') + 1), {L"--child", L"0", out}),
+          "detached: a bare name is not looked up in the current folder");
+    SetEnvironmentVariableW(L"PATH", path ? path->c_str() : nullptr);
 }
 
 std::optional<std::wstring> variable(const wchar_t *name)

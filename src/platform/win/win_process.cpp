@@ -76,24 +76,53 @@ unsigned long processId()
     return GetCurrentProcessId();
 }
 
+namespace {
+
+// A bare program name ("powershell.exe") looked up on PATH only: the system's own lookup
+// would try the current folder first, where anything could lie.
+std::optional<std::wstring> onPath(const std::wstring &name)
+{
+    const std::optional<std::wstring> path = environmentVariable(L"PATH");
+    if (!path || path->empty()) {
+        return std::nullopt;
+    }
+    std::wstring found(MAX_PATH, L'\0');
+    DWORD length = SearchPathW(path->c_str(), name.c_str(), nullptr, DWORD(found.size()),
+                               found.data(), nullptr);
+    if (length >= found.size()) {
+        found.resize(length);
+        length = SearchPathW(path->c_str(), name.c_str(), nullptr, DWORD(found.size()),
+                             found.data(), nullptr);
+    }
+    if (length == 0 || length >= found.size()) {
+        return std::nullopt;
+    }
+    found.resize(length);
+    return found;
+}
+
+} // namespace
+
 bool startDetached(const std::wstring &program, const std::vector<std::wstring> &arguments)
 {
-    std::wstring line = joinCommandLine(program, arguments);
+    const bool bare = program.find_first_of(L"\\/:") == std::wstring::npos;
+    const std::optional<std::wstring> file = bare ? onPath(program) : program;
+    if (!file) {
+        return false;
+    }
+    std::wstring line = joinCommandLine(*file, arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     // A console program gets a console without a window; out of our job where the job
     // allows it, so that closing whatever started us does not end it too.
     const DWORD flags = CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT;
-    // A bare name ("powershell.exe") is looked up the system's way; a path is taken as given.
-    const bool bare = program.find_first_of(L"\\/:") == std::wstring::npos;
-    const wchar_t *file = bare ? nullptr : program.c_str();
     BOOL started =
-        CreateProcessW(file, line.data(), nullptr, nullptr, FALSE,
+        CreateProcessW(file->c_str(), line.data(), nullptr, nullptr, FALSE,
                        flags | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr, &startup, &process);
     if (!started && GetLastError() == ERROR_ACCESS_DENIED) {
-        started = CreateProcessW(file, line.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                                 nullptr, &startup, &process);
+        started = CreateProcessW(file->c_str(), line.data(), nullptr, nullptr, FALSE, flags,
+                                 nullptr, nullptr, &startup, &process);
     }
     if (!started) {
         return false;

@@ -19,7 +19,8 @@ std::wstring executablePath();
 unsigned long processId();
 
 // Starts `program` with `arguments` detached: no console window, no handles inherited, and
-// it lives on after this process ends. False when it could not be started.
+// it lives on after this process ends. A bare name is looked up on PATH, never in the
+// current folder. False when it could not be started.
 bool startDetached(const std::wstring &program, const std::vector<std::wstring> &arguments);
 
 // Ends this process at once with `code`, without running any more of its code.

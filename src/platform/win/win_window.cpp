@@ -47,7 +47,8 @@ unsigned monitorDpi(POINT point)
 {
     // Windows 10 and later; older systems report the desktop's DPI.
     using GetDpiForMonitorFunction = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
-    HMODULE shcore = LoadLibraryW(L"Shcore.dll");
+    // From the system folder only, never from beside the program.
+    HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     UINT dpiX = 0;
     UINT dpiY = 0;
     if (shcore) {
