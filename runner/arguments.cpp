@@ -1,10 +1,11 @@
 #include "arguments.h"
 
+#include "platform/platform_rules.h"
+
 #include <QStringDecoder>
 
 #ifdef _WIN32
-#include <shellapi.h>
-#include <windows.h>
+#include "platform/win/win_arguments.h"
 #endif
 
 namespace clipvane {
@@ -18,16 +19,8 @@ QString argumentFromBytes(const QByteArray &bytes)
 
 QString argumentFromUtf16(const char16_t *text, qsizetype length)
 {
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t unit = text[i];
-        if (QChar::isHighSurrogate(unit)) {
-            if (i + 1 >= length || !QChar::isLowSurrogate(text[i + 1])) {
-                return {};
-            }
-            ++i;
-        } else if (QChar::isLowSurrogate(unit)) {
-            return {};
-        }
+    if (!videos::platform::exactUtf16(std::u16string_view(text, std::size_t(length)))) {
+        return {};
     }
     return QString(reinterpret_cast<const QChar *>(text), length);
 }
@@ -38,18 +31,10 @@ QStringList utf8Arguments(int argc, char **argv)
 #ifdef _WIN32
     Q_UNUSED(argc);
     Q_UNUSED(argv);
-    // The Windows command line is UTF-16; split it the Windows way.
-    int count = 0;
-    LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!wide) {
-        return arguments;
+    // The Windows command line is UTF-16, split the Windows way by the Windows layer.
+    for (const std::string &argument : videos::win::processArguments()) {
+        arguments.append(QString::fromStdString(argument));
     }
-    for (int i = 1; i < count; ++i) {
-        const auto *text = reinterpret_cast<const char16_t *>(wide[i]);
-        arguments.append(
-            argumentFromUtf16(text, qsizetype(std::char_traits<char16_t>::length(text))));
-    }
-    LocalFree(wide);
 #else
     for (int i = 1; i < argc; ++i) {
         arguments.append(argumentFromBytes(QByteArray(argv[i])));

@@ -5,15 +5,24 @@
 
 #include "app/run_videos_app.h"
 #include "components/media_framework.h"
+#include "platform/platform_rules.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#ifdef Q_OS_WIN
+#include "platform/win/win_com.h"
+#include "platform/win/win_console.h"
+#include "win/title_bar_filter.h"
+#endif
+
 namespace {
 
-constexpr QRect kWindowGeometry(10, 10, 1280, 720); // logical pixels
-const QColor kFirstFrameColor(0x0A, 0x0B, 0x14);    // the dark look's backdrop
+// Logical pixels: Qt scales them to the monitor the window opens on.
+constexpr videos::platform::PixelRect kLogical = videos::platform::kMainWindowLogical;
+constexpr QRect kWindowGeometry(kLogical.x, kLogical.y, kLogical.width, kLogical.height);
+const QColor kFirstFrameColor(0x0A, 0x0B, 0x14); // the dark look's backdrop
 
 // The window is made visible only once the application has drawn its first frame:
 // until then it is shown fully transparent.
@@ -36,6 +45,13 @@ void showAfterFirstFrame(QQuickWindow &window)
 
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_WIN
+    // A GUI program: its output reaches a console only when it was started from one (or
+    // runs under a debugger).
+    videos::win::attachConsole();
+    // Before Qt starts: the system dialogs and media on this thread need the apartment.
+    videos::win::ComApartment com;
+#endif
     QGuiApplication app(argc, argv);
     clipvane::registerPlatformServices();
 
@@ -52,6 +68,10 @@ int main(int argc, char **argv)
     if (!videos::runVideosApp(engine, window, options)) {
         return 1;
     }
+#ifdef Q_OS_WIN
+    clipvane::TitleBarFilter titleBar(window);
+    app.installNativeEventFilter(&titleBar);
+#endif
     showAfterFirstFrame(window);
     app.setQuitOnLastWindowClosed(true);
     const int code = app.exec();

@@ -6,6 +6,12 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#ifdef Q_OS_WIN
+#include "platform/win/win_gstreamer.h"
+
+#include <QDir>
+#endif
+
 namespace clipvane {
 
 void registerPlatformServices()
@@ -13,6 +19,11 @@ void registerPlatformServices()
     QCoreApplication::setOrganizationName(QStringLiteral("TAMBIR"));
     QCoreApplication::setApplicationName(QStringLiteral("Videos"));
     videos::installLook();
+#ifdef Q_OS_WIN
+    // Before GStreamer starts: a deployed folder brings its own plugins.
+    videos::win::useDeployedGStreamer(
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdWString());
+#endif
     // Machines without working GL still get every item drawn by the software renderer.
     if (qEnvironmentVariableIsSet("VIDEOS_SOFTWARE_RENDERING")) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

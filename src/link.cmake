@@ -6,7 +6,7 @@ list(APPEND VIDEOS_SOURCES
     link/vesk_texts.h link/vesk_texts.cpp
     link/vesk_update.h link/vesk_update.cpp
     link/vesk_download.h link/vesk_download.cpp
-    link/vesk_platform.h link/vesk_platform.cpp
+    link/vesk_platform.h link/vesk_platform.cpp link/vesk_apply_command.h
     link/vesk_updater.h link/vesk_updater.cpp
     link/vesk_suite.h link/vesk_suite.cpp
     link/vesk_apps_page.h link/vesk_apps_page.cpp
@@ -22,3 +22,6 @@ list(APPEND VIDEOS_QML_FILES
     link/VeskHelpButton.qml
     link/VeskHelpPage.qml
 )
+if(WIN32)
+    list(APPEND VIDEOS_SOURCES link/vesk_platform_win.cpp)
+endif()

@@ -1,5 +1,4 @@
 # Session, sign-in and the rules acceptance.
-find_package(Qt6Keychain REQUIRED)
 list(APPEND VIDEOS_QML_FILES
     screens/LoginScreen.qml
     legal/RulesScreen.qml
@@ -12,4 +11,9 @@ list(APPEND VIDEOS_SOURCES
     legal/vesk_legal.h legal/vesk_legal.cpp
     legal/rules_screen.h legal/rules_screen.cpp
 )
-list(APPEND VIDEOS_LINK_LIBRARIES Qt6Keychain::Qt6Keychain)
+# Windows keeps the token with the user's data protection (the Windows layer); elsewhere the
+# Secret Service through QtKeychain.
+if(NOT WIN32)
+    find_package(Qt6Keychain REQUIRED)
+    list(APPEND VIDEOS_LINK_LIBRARIES Qt6Keychain::Qt6Keychain)
+endif()

@@ -41,9 +41,18 @@ public:
 
 } // namespace
 
+#ifdef Q_OS_WIN
+// vesk_platform_win.cpp: the same through the Windows layer.
+std::unique_ptr<VeskPlatform> windowsVeskPlatform();
+#endif
+
 std::unique_ptr<VeskPlatform> systemVeskPlatform()
 {
+#ifdef Q_OS_WIN
+    return windowsVeskPlatform();
+#else
     return std::make_unique<SystemPlatform>();
+#endif
 }
 
 } // namespace videos

@@ -2,6 +2,7 @@
 
 #include "api/coerce.h"
 #include "store/preferences.h"
+#include "vesk_apply_command.h"
 #include "vesk_download.h"
 #include "vesk_platform.h"
 #include "vesk_registry.h"
@@ -159,10 +160,13 @@ void VeskUpdater::applyPackage(const QString &package, qint64 build, bool restar
         return;
     }
     m_prefs.setInt(kTriedKey, build);
-    m_platform.startDetached(QStringLiteral("powershell.exe"),
-                             {QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"),
-                              QStringLiteral("Bypass"), QStringLiteral("-WindowStyle"),
-                              QStringLiteral("Hidden"), QStringLiteral("-File"), script});
+    QStringList arguments;
+    for (const std::string_view option : kVeskPowerShellOptions) {
+        arguments << QString::fromLatin1(option.data(), qsizetype(option.size()));
+    }
+    arguments << script;
+    m_platform.startDetached(
+        QString::fromLatin1(kVeskPowerShell.data(), qsizetype(kVeskPowerShell.size())), arguments);
     if (restart) {
         m_platform.exitNow();
     }

@@ -3,13 +3,52 @@
 #include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QTimer>
+#ifdef Q_OS_WIN
+#include "platform/win/win_dpapi.h"
+#else
 #include <qt6keychain/keychain.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcTokenStore, "videos.session", QtInfoMsg)
 
 namespace videos {
 
 namespace {
+
+#ifdef Q_OS_WIN
+
+// The user's data protection: the preferences hold the protected blob itself, so there is
+// nothing elsewhere to discard, and the store is always there.
+class DpapiTokenStore final : public TokenStore
+{
+public:
+    QCoro::Task<std::optional<QString>> protect(QString token) override
+    {
+        const std::optional<std::string> stored = win::protectForUser(token.toStdString());
+        co_return stored ? std::optional<QString>(QString::fromStdString(*stored)) : std::nullopt;
+    }
+
+    bool isProtected(const QString &stored) const override
+    {
+        return win::looksProtected(stored.toStdString());
+    }
+
+    QCoro::Task<OpenedToken> unprotect(QString stored) override
+    {
+        // A blob that does not open was changed or protected for another user: it is gone.
+        const std::optional<std::string> token = win::unprotectForUser(stored.toStdString());
+        if (!token) {
+            co_return OpenedToken{OpenedToken::State::Gone, {}};
+        }
+        co_return OpenedToken{OpenedToken::State::Opened, QString::fromStdString(*token)};
+    }
+
+    QCoro::Task<void> discard(QString) override { co_return; }
+
+    QCoro::Task<bool> present() override { co_return true; }
+};
+
+#else
 
 const QString kService = QStringLiteral("TAMBIR Videos");
 const QString kKey = QStringLiteral("videos_session_token");
@@ -95,6 +134,8 @@ public:
         co_return storeAnswered(co_await runJob(job.get()));
     }
 };
+
+#endif
 
 // Gives `task`'s result, or none when it has not come within `limit`; the task then runs
 // on, unwatched.
@@ -189,7 +230,11 @@ std::unique_ptr<TokenStore> boundedTokenStore(std::unique_ptr<TokenStore> inner,
 
 std::unique_ptr<TokenStore> systemTokenStore()
 {
+#ifdef Q_OS_WIN
+    return boundedTokenStore(std::make_unique<DpapiTokenStore>(), kSecretStoreTimeout);
+#else
     return boundedTokenStore(std::make_unique<KeychainTokenStore>(), kSecretStoreTimeout);
+#endif
 }
 
 } // namespace videos

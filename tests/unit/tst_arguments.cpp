@@ -1,4 +1,5 @@
 // The runner's conversion of command-line arguments to UTF-8 texts.
+#include "argument_cases.h"
 #include "arguments.h"
 
 #include <QTest>
@@ -36,11 +37,11 @@ void TstArguments::fromUtf16_data()
 {
     QTest::addColumn<QString>("units"); // carried as raw UTF-16 units
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << QStringLiteral("abc") << QStringLiteral("abc");
-    QTest::newRow("pair") << QStringLiteral("a😀") << QStringLiteral("a😀");
-    QTest::newRow("lone high") << (QStringLiteral("a") + QChar(0xD83D)) << QString();
-    QTest::newRow("lone low") << (QChar(0xDE00) + QStringLiteral("b")) << QString();
-    QTest::newRow("swapped") << (QString(QChar(0xDE00)) + QChar(0xD83D)) << QString();
+    // The same table checks the system's conversion in the Windows layer's tests.
+    for (const testing::ArgumentCase &c : testing::kArgumentCases) {
+        QTest::newRow(c.name) << QString::fromUtf16(c.units.data(), qsizetype(c.units.size()))
+                              << QString::fromUtf8(c.utf8.data(), qsizetype(c.utf8.size()));
+    }
 }
 
 void TstArguments::fromUtf16()
