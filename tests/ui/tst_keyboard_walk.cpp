@@ -130,12 +130,20 @@ bool TstKeyboardWalk::tabUntil(const std::function<bool(QQuickItem *)> &reached,
 
 void TstKeyboardWalk::tabWalksTheShellInReadingOrder()
 {
-    QStringList expected{QStringLiteral("goLiveButton"), QStringLiteral("uploadButton"),
-                         QStringLiteral("searchButton"), QStringLiteral("languageButton"),
-                         QStringLiteral("themeButton"),  QStringLiteral("signInButton"),
-                         QStringLiteral("Home"),         QStringLiteral("Trending"),
-                         QStringLiteral("Shorts"),       QStringLiteral("Subscriptions"),
-                         QStringLiteral("You"),          QStringLiteral("All")};
+    QStringList expected{QStringLiteral("goLiveButton"),
+                         QStringLiteral("uploadButton"),
+                         QStringLiteral("veskHelpButton"),
+                         QStringLiteral("veskAppsIcon"),
+                         QStringLiteral("searchButton"),
+                         QStringLiteral("languageButton"),
+                         QStringLiteral("themeButton"),
+                         QStringLiteral("signInButton"),
+                         QStringLiteral("Home"),
+                         QStringLiteral("Trending"),
+                         QStringLiteral("Shorts"),
+                         QStringLiteral("Subscriptions"),
+                         QStringLiteral("You"),
+                         QStringLiteral("All")};
     for (const QVariant &category : find("categoryChips")->property("model").toList().mid(1)) {
         expected << category.toString();
     }
