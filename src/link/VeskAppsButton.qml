@@ -23,7 +23,7 @@ Row {
         Accessible.name: controller.toolTip
         ToolTip.visible: hovered
         ToolTip.text: controller.toolTip
-        onClicked: Navigator.push("VeskAppsPage.qml")
+        onClicked: Navigator.push("link/VeskAppsPage.qml")
 
         CountBadge {
             objectName: "veskUpdateBadge"

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Hud
 import Videos
 
@@ -160,6 +161,7 @@ Page {
                     spacing: 12
                     Text {
                         text: controller.selfEmoji
+                        font.family: "Noto Color Emoji"
                         font.pixelSize: 24
                         Layout.preferredWidth: 32
                     }
@@ -167,12 +169,14 @@ Page {
                         Layout.fillWidth: true
                         spacing: 2
                         Label {
+                            Layout.fillWidth: true
                             text: controller.rt("This app")
                             color: Theme.text
                             font.weight: Font.DemiBold
                         }
                         Label {
                             objectName: "selfUpdateState"
+                            Layout.fillWidth: true
                             text: controller.selfUpdate.released ?? controller.rt("Up to date")
                             color: Theme.muted
                             font.pixelSize: 13
@@ -252,6 +256,7 @@ Page {
                                     Text {
                                         Layout.alignment: Qt.AlignTop
                                         text: tile.modelData.emoji
+                                        font.family: "Noto Color Emoji"
                                         font.pixelSize: 28
                                     }
                                     ColumnLayout {
@@ -293,7 +298,7 @@ Page {
     Dialog {
         id: downloadDialog
         objectName: "downloadDialog"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
         closePolicy: Popup.NoAutoClose

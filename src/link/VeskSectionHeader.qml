@@ -18,6 +18,7 @@ ColumnLayout {
         spacing: 8
         Text {
             text: header.emoji
+            font.family: "Noto Color Emoji"
             font.pixelSize: 20
             Layout.preferredWidth: 28
         }
