@@ -1,4 +1,4 @@
-# The suite: the app registry (and, next, the apps page, self-update, content and profile).
+# The suite: the app registry, the apps page, self-update, versioned content and the profile.
 list(APPEND VIDEOS_SOURCES
     link/vesk_app.h link/vesk_app.cpp
     link/vesk_registry.h link/vesk_registry.cpp
@@ -8,6 +8,7 @@ list(APPEND VIDEOS_SOURCES
     link/vesk_download.h link/vesk_download.cpp
     link/vesk_platform.h link/vesk_platform.cpp
     link/vesk_updater.h link/vesk_updater.cpp
+    link/vesk_content.h link/vesk_content.cpp
     link/vesk_suite.h link/vesk_suite.cpp
     link/vesk_apps_page.h link/vesk_apps_page.cpp
 )

@@ -3,7 +3,6 @@
 #include "utils/file_digest.h"
 #include "utils/signal_wait.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -16,7 +15,7 @@ namespace videos {
 
 struct VeskDownloads::Fetched
 {
-    QByteArray digest;           // of the body written
+    QString digest;              // of the body written
     std::optional<QUrl> movedTo; // a redirect: nothing was written
 };
 
@@ -52,7 +51,7 @@ private:
     std::function<void(double)> m_progress;
     qint64 m_expected;
     VeskDownloads::Limits m_limits;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    Sha256 m_hash;
     qint64 m_received = 0;
     bool m_writeFailed = false;
     bool m_headersSeen = false;
@@ -122,7 +121,7 @@ QCoro::Task<Fetched> BodyWriter::run()
     if (reply->error() != QNetworkReply::NoError) {
         throw VeskDownloadError(reply->errorString().toStdString());
     }
-    co_return Fetched{m_hash.result().toHex(), std::nullopt};
+    co_return Fetched{m_hash.hexResult(), std::nullopt};
 }
 
 } // namespace
@@ -224,13 +223,13 @@ QCoro::Task<QString> VeskDownloads::fetch(VeskUpdate offer, QString name)
         }
         from = *fetched.movedTo;
     }
-    const QByteArray digest = fetched.digest;
+    const QString digest = fetched.digest;
     const qint64 received = part.size();
     part.close();
     if (offer.size > 0 && received != offer.size) {
         throw VeskDownloadError("incomplete download");
     }
-    if (!offer.sha256.isEmpty() && QString::fromLatin1(digest) != offer.sha256) {
+    if (!offer.sha256.isEmpty() && digest != offer.sha256) {
         part.remove(); // never a package that is not the one offered
         throw VeskDownloadError("the package is not the one offered");
     }
