@@ -53,7 +53,7 @@ bool DevServer::start()
     registerUploadRoutes(m_router, *m_context, m_options.maxUploadMb);
     registerMediaRoutes(m_router, *m_context);
     registerLegalRoutes(m_router, *m_context);
-    registerSuiteRoutes(m_router, *m_context);
+    registerSuiteRoutes(m_router, *m_context, m_options.tamperUpdates);
     registerLiveRoutes(m_router, *m_context, m_http->webSockets());
     registerStudioRoutes(m_router, *m_context);
     m_http->setDispatch([this](const Request &request) { return dispatch(request); });

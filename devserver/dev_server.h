@@ -24,6 +24,9 @@ struct Options
     int readTimeoutMs = 30000;
     // A connection between requests is closed after this long.
     int idleTimeoutMs = 60000;
+    // Update packages are served with one byte changed, so they no longer match the digest
+    // the registry names (a request can ask the same with "?tampered=1").
+    bool tamperUpdates = false;
 };
 
 // The local suite server: HTTP and WebSocket on 127.0.0.1, state in SQLite.

@@ -44,7 +44,12 @@ int main(int argc, char **argv)
         QStringLiteral("idle-timeout-ms"),
         QStringLiteral("Time a connection may sit between requests."), QStringLiteral("MS"),
         QStringLiteral("60000"));
-    parser.addOptions({port, data, reset, fault, maxUpload, mediaCache, readTimeout, idleTimeout});
+    const QCommandLineOption tamperUpdates(
+        QStringLiteral("tamper-update"),
+        QStringLiteral("Serve update packages with one byte changed, so that their digest no "
+                       "longer matches the registry's."));
+    parser.addOptions(
+        {port, data, reset, fault, maxUpload, mediaCache, readTimeout, idleTimeout, tamperUpdates});
     parser.process(app);
 
     devserver::Options options;
@@ -56,6 +61,7 @@ int main(int argc, char **argv)
                                                   : options.dataDir + QStringLiteral("-media");
     options.readTimeoutMs = std::max(1, parser.value(readTimeout).toInt());
     options.idleTimeoutMs = std::max(1, parser.value(idleTimeout).toInt());
+    options.tamperUpdates = parser.isSet(tamperUpdates);
     if (parser.isSet(fault)) {
         const auto plan = devserver::FaultPlan::parse(parser.value(fault));
         if (!plan) {

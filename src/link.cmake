@@ -1,4 +1,4 @@
-# The suite: the app registry, the shared profile, self-update, the apps button and page.
+# The suite: the app registry, the shared profile, self-update, versioned content, the apps button and page, help.
 list(APPEND VIDEOS_SOURCES
     link/vesk_app.h link/vesk_app.cpp
     link/vesk_registry.h link/vesk_registry.cpp
@@ -8,6 +8,7 @@ list(APPEND VIDEOS_SOURCES
     link/vesk_download.h link/vesk_download.cpp
     link/vesk_platform.h link/vesk_platform.cpp link/vesk_apply_command.h
     link/vesk_updater.h link/vesk_updater.cpp
+    link/vesk_content.h link/vesk_content.cpp
     link/vesk_suite.h link/vesk_suite.cpp
     link/vesk_apps_page.h link/vesk_apps_page.cpp
     link/vesk_apps_button.h link/vesk_apps_button.cpp

@@ -17,7 +17,8 @@ void registerLibraryRoutes(Router &router, ServerContext &context);
 void registerUploadRoutes(Router &router, ServerContext &context, qint64 maxUploadMb);
 void registerMediaRoutes(Router &router, ServerContext &context);
 void registerLegalRoutes(Router &router, ServerContext &context);
-void registerSuiteRoutes(Router &router, ServerContext &context);
+// With `tamperUpdates`, every update package is served altered.
+void registerSuiteRoutes(Router &router, ServerContext &context, bool tamperUpdates);
 void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer *webSockets);
 void registerStudioRoutes(Router &router, ServerContext &context);
 

@@ -288,6 +288,32 @@ void ensurePackage(const ServerContext &context)
     }
 }
 
+// A copy of the package `path` with the byte in its middle changed: the same size, another
+// digest. Made once per package, beside the served files rather than among them.
+std::optional<QString> tamperedCopy(const ServerContext &context, const QString &path)
+{
+    const QFileInfo original(path);
+    const QString copy = context.dataDir() + QStringLiteral("/tampered/") + original.fileName();
+    const QFileInfo made(copy);
+    if (made.exists() && made.size() == original.size() &&
+        made.lastModified() >= original.lastModified()) {
+        return copy;
+    }
+    QDir().mkpath(made.absolutePath());
+    QFile::remove(copy);
+    QFile file(copy);
+    if (original.size() == 0 || !QFile::copy(path, copy) || !file.open(QIODevice::ReadWrite) ||
+        !file.seek(original.size() / 2)) {
+        return std::nullopt;
+    }
+    const QByteArray byte = file.read(1);
+    if (byte.size() != 1 || !file.seek(original.size() / 2) ||
+        file.write(QByteArray(1, char(~byte[0]))) != 1) {
+        return std::nullopt;
+    }
+    return copy;
+}
+
 // --- The registry ------------------------------------------------------------------------
 
 struct PackageInfo
@@ -413,7 +439,7 @@ void ensureContent(const ServerContext &context)
 
 } // namespace
 
-void registerSuiteRoutes(Router &router, ServerContext &context)
+void registerSuiteRoutes(Router &router, ServerContext &context, bool tamperUpdates)
 {
     ensurePackage(context);
     ensureContent(context);
@@ -428,9 +454,19 @@ void registerSuiteRoutes(Router &router, ServerContext &context)
                    return response;
                });
     router.add("GET", QStringLiteral("/static/updates/{name}"),
-               [&context](const Request &, const Params &params) {
-                   return serveUnder(context.staticDir() + QStringLiteral("/updates"),
-                                     params.value(QStringLiteral("name")), 1);
+               [&context, tamperUpdates](const Request &request, const Params &params) {
+                   const auto file = fileUnder(context.staticDir() + QStringLiteral("/updates"),
+                                               params.value(QStringLiteral("name")), 1);
+                   if (!file) {
+                       return Response::error(404, QStringLiteral("Not found."));
+                   }
+                   if (!tamperUpdates &&
+                       request.queryValue(QStringLiteral("tampered")) != QLatin1String("1")) {
+                       return fileResponse(*file);
+                   }
+                   const auto altered = tamperedCopy(context, *file);
+                   return altered ? fileResponse(*altered)
+                                  : Response::error(500, QStringLiteral("No altered copy."));
                });
     router.add("GET", QStringLiteral("/static/app-content/videos/{*path}"),
                [&context](const Request &, const Params &params) {

@@ -3,20 +3,23 @@
 #include "utils/file_digest.h"
 #include "utils/signal_wait.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <qcoronetworkreply.h>
+#include <thread>
 
 namespace videos {
 
 struct VeskDownloads::Fetched
 {
-    QByteArray digest;           // of the body written
+    QString digest;              // of the body written
     std::optional<QUrl> movedTo; // a redirect: nothing was written
 };
 
@@ -30,6 +33,106 @@ constexpr qint64 kReadBufferBytes = 1 << 20;
 constexpr int kMaxRedirects = 5;
 
 using Fetched = VeskDownloads::Fetched;
+
+// Writes a body's chunks to a file and hashes them on a thread of its own, so the disk and
+// the digest overlap the network instead of adding to it. A few buffers go round between
+// the two threads: the memory stays bounded and nothing is allocated per chunk.
+class DiskPipe
+{
+public:
+    static constexpr qsizetype kBufferBytes = 1 << 20;
+    static constexpr int kBuffers = 6;
+
+    explicit DiskPipe(QFile &file) : m_file(file), m_thread([this] { run(); }) {}
+    ~DiskPipe() { finish(); }
+    DiskPipe(const DiskPipe &) = delete;
+    DiskPipe &operator=(const DiskPipe &) = delete;
+
+    // An empty buffer of kBufferBytes to fill; waits while every buffer is queued.
+    QByteArray take()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_free.empty() && m_made < kBuffers) {
+            ++m_made;
+            return QByteArray(kBufferBytes, Qt::Uninitialized);
+        }
+        m_changed.wait(lock, [this] { return !m_free.empty(); });
+        QByteArray buffer = std::move(m_free.front());
+        m_free.pop_front();
+        buffer.resize(kBufferBytes); // within its capacity: no allocation
+        return buffer;
+    }
+    void put(QByteArray filled)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_full.push_back(std::move(filled));
+        }
+        m_changed.notify_all();
+    }
+    bool failed() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_failed;
+    }
+    // Waits for every chunk put; whether all were written. The digest is of what was.
+    bool finish()
+    {
+        if (m_thread.joinable()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_closed = true;
+            }
+            m_changed.notify_all();
+            m_thread.join();
+            m_digest = m_hash.hexResult();
+        }
+        return !m_failed;
+    }
+    const QString &digest() const { return m_digest; }
+
+private:
+    void run()
+    {
+        for (;;) {
+            QByteArray chunk;
+            bool failed = false;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_full.empty() || m_closed; });
+                if (m_full.empty()) {
+                    return;
+                }
+                chunk = std::move(m_full.front());
+                m_full.pop_front();
+                failed = m_failed;
+            }
+            if (!failed && m_file.write(chunk) != chunk.size()) {
+                failed = true;
+            }
+            if (!failed) {
+                m_hash.addData(chunk);
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_failed = failed;
+                m_free.push_back(std::move(chunk));
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    QFile &m_file;
+    Sha256 m_hash;
+    QString m_digest;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_full, m_free;
+    int m_made = 0;
+    bool m_closed = false;
+    bool m_failed = false;
+    std::thread m_thread; // last: it starts once everything above is ready
+};
 
 // Runs a reply to its end, writing its body to `part` as it comes. Throws on a status
 // other than 200 or a redirect, a time-out, a cut or a failed write.
@@ -52,28 +155,27 @@ private:
     std::function<void(double)> m_progress;
     qint64 m_expected;
     VeskDownloads::Limits m_limits;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    DiskPipe m_pipe{m_part};
     qint64 m_received = 0;
-    bool m_writeFailed = false;
     bool m_headersSeen = false;
 };
 
 bool BodyWriter::takeChunk()
 {
-    const QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty()) {
-        return true;
+    while (m_reply->bytesAvailable() > 0) {
+        QByteArray buffer = m_pipe.take();
+        const qint64 read = m_reply->read(buffer.data(), buffer.size());
+        buffer.resize(std::max<qint64>(read, 0));
+        m_pipe.put(std::move(buffer)); // an empty one just goes round
+        if (read <= 0) {
+            break;
+        }
+        m_received += read;
     }
-    if (m_part.write(chunk) != chunk.size()) {
-        m_writeFailed = true;
-        return false;
-    }
-    m_hash.addData(chunk);
-    m_received += chunk.size();
     if (m_expected > 0 && m_progress) {
         m_progress(std::min(1.0, double(m_received) / double(m_expected)));
     }
-    return true;
+    return !m_pipe.failed();
 }
 
 QCoro::Task<Fetched> BodyWriter::run()
@@ -107,6 +209,7 @@ QCoro::Task<Fetched> BodyWriter::run()
     if (reply->error() == QNetworkReply::NoError) {
         takeChunk(); // whatever came with the end
     }
+    const bool written = m_pipe.finish();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
     if (status >= 300 && status < 400 && reply->error() == QNetworkReply::NoError &&
@@ -116,13 +219,13 @@ QCoro::Task<Fetched> BodyWriter::run()
     if (m_headersSeen && status != 200) {
         throw VeskDownloadError("HTTP " + std::to_string(status));
     }
-    if (m_writeFailed) {
+    if (!written) {
         throw VeskDownloadError("could not write the package");
     }
     if (reply->error() != QNetworkReply::NoError) {
         throw VeskDownloadError(reply->errorString().toStdString());
     }
-    co_return Fetched{m_hash.result().toHex(), std::nullopt};
+    co_return Fetched{m_pipe.digest(), std::nullopt};
 }
 
 } // namespace
@@ -224,13 +327,13 @@ QCoro::Task<QString> VeskDownloads::fetch(VeskUpdate offer, QString name)
         }
         from = *fetched.movedTo;
     }
-    const QByteArray digest = fetched.digest;
+    const QString digest = fetched.digest;
     const qint64 received = part.size();
     part.close();
     if (offer.size > 0 && received != offer.size) {
         throw VeskDownloadError("incomplete download");
     }
-    if (!offer.sha256.isEmpty() && QString::fromLatin1(digest) != offer.sha256) {
+    if (!offer.sha256.isEmpty() && digest != offer.sha256) {
         part.remove(); // never a package that is not the one offered
         throw VeskDownloadError("the package is not the one offered");
     }

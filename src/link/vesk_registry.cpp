@@ -114,6 +114,7 @@ void VeskRegistry::loadCached()
     if (const std::optional<QString> stored = m_prefs.getString(kStoredKey)) {
         apply(*stored); // a stored copy that no longer reads is passed over
     }
+    Q_EMIT storedRead();
     refresh(); // in the background; its result is kept for later callers
 }
 

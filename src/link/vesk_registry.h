@@ -49,6 +49,8 @@ public:
 Q_SIGNALS:
     void versionChanged();
     void fetched(int fetch, bool applied);
+    // The stored copy has been read: the run's content refresh starts here.
+    void storedRead();
 
 private:
     void loadCached();

@@ -13,9 +13,25 @@ namespace videos {
 
 namespace {
 
-// A whole number from a registry number: absent or null is 0; anything else, or a value
-// out of range, is none.
-std::optional<qint64> wholeNumber(const Json &value)
+// Single-quoted for PowerShell: quotes inside are doubled.
+QString quoted(const QString &text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+bool windowsDeviceName(const QString &name)
+{
+    static const QRegularExpression device(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9¹²³]|LPT[0-9¹²³])(\\..*)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return device.match(name).hasMatch();
+}
+
+} // namespace
+
+std::optional<qint64> veskWholeNumber(const Json &value)
 {
     if (value.is_null()) {
         return 0;
@@ -37,23 +53,22 @@ std::optional<qint64> wholeNumber(const Json &value)
     return std::nullopt;
 }
 
-// Single-quoted for PowerShell: quotes inside are doubled.
-QString quoted(const QString &text)
+bool veskPlainFileName(const QString &name)
 {
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+    static const QRegularExpression dotsOnly(QStringLiteral("^\\.*$"));
+    if (dotsOnly.match(name).hasMatch() || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')) ||
+        name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')) ||
+        windowsDeviceName(name)) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || QStringLiteral("<>\"|?*").contains(c)) {
+            return false;
+        }
+    }
+    return true;
 }
-
-bool windowsDeviceName(const QString &name)
-{
-    static const QRegularExpression device(
-        QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9¹²³]|LPT[0-9¹²³])(\\..*)?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return device.match(name).hasMatch();
-}
-
-} // namespace
 
 bool veskFetchableUrl(const QUrl &url)
 {
@@ -72,19 +87,7 @@ std::optional<QString> veskPackageName(const QString &zip)
     const QString path = QUrl(zip).path(QUrl::FullyEncoded);
     const QString name =
         QUrl::fromPercentEncoding(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toUtf8());
-    static const QRegularExpression dotsOnly(QStringLiteral("^\\.*$"));
-    if (dotsOnly.match(name).hasMatch() || name.contains(QLatin1Char('/')) ||
-        name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')) ||
-        name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')) ||
-        windowsDeviceName(name)) {
-        return std::nullopt;
-    }
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || QStringLiteral("<>\"|?*").contains(c)) {
-            return std::nullopt;
-        }
-    }
-    return name;
+    return veskPlainFileName(name) ? std::optional<QString>(name) : std::nullopt;
 }
 
 std::optional<VeskUpdate> veskOffer(const VeskApp &app, qint64 currentBuild)
@@ -93,8 +96,8 @@ std::optional<VeskUpdate> veskOffer(const VeskApp &app, qint64 currentBuild)
         return std::nullopt;
     }
     const Json &windows = *app.windows;
-    const std::optional<qint64> build = wholeNumber(coerce::member(windows, "build"));
-    const std::optional<qint64> size = wholeNumber(coerce::member(windows, "size"));
+    const std::optional<qint64> build = veskWholeNumber(coerce::member(windows, "build"));
+    const std::optional<qint64> size = veskWholeNumber(coerce::member(windows, "size"));
     const Json &zip = coerce::member(windows, "zip");
     if (!build || *build <= currentBuild || !zip.is_string() || !size || *size < 0) {
         return std::nullopt;

@@ -33,6 +33,14 @@ std::optional<VeskUpdate> veskOffer(const VeskApp &app, qint64 currentBuild);
 // trailing dot or space, or a name Windows keeps for devices (CON, NUL, COM1...).
 std::optional<QString> veskPackageName(const QString &zip);
 
+// A name every system can hold as one file: not empty or dots only, no separator, ":" or
+// other reserved character, no trailing dot or space, no Windows device name.
+bool veskPlainFileName(const QString &name);
+
+// A whole number from a suite document: absent or null is 0, a fraction is cut; none for
+// anything else or a value out of range.
+std::optional<qint64> veskWholeNumber(const Json &value);
+
 // The address is HTTPS, or plain HTTP to this machine (the local suite server).
 bool veskFetchableUrl(const QUrl &url);
 
