@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/room_tokens.h"
+
 #include "http/faults.h"
 #include "http/http_server.h"
 #include "http/router.h"
@@ -24,6 +26,8 @@ struct Options
     int readTimeoutMs = 30000;
     // A connection between requests is closed after this long.
     int idleTimeoutMs = 60000;
+    // Live streams go through this LiveKit server when it is set.
+    MediaServer mediaServer;
 };
 
 // The local suite server: HTTP and WebSocket on 127.0.0.1, state in SQLite.

@@ -2,6 +2,7 @@
 #include "dev_server.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -44,7 +45,19 @@ int main(int argc, char **argv)
         QStringLiteral("idle-timeout-ms"),
         QStringLiteral("Time a connection may sit between requests."), QStringLiteral("MS"),
         QStringLiteral("60000"));
-    parser.addOptions({port, data, reset, fault, maxUpload, mediaCache, readTimeout, idleTimeout});
+    const QCommandLineOption livekitUrl(
+        QStringLiteral("livekit-url"),
+        QStringLiteral("A LiveKit server for live streams, as clients reach it (ws://host:port)."),
+        QStringLiteral("URL"));
+    const QCommandLineOption livekitKey(QStringLiteral("livekit-key"),
+                                        QStringLiteral("The LiveKit server's API key."),
+                                        QStringLiteral("KEY"));
+    const QCommandLineOption livekitSecret(
+        QStringLiteral("livekit-secret-file"),
+        QStringLiteral("File holding the API secret (else $VIDEOS_LIVEKIT_SECRET)."),
+        QStringLiteral("FILE"));
+    parser.addOptions({port, data, reset, fault, maxUpload, mediaCache, readTimeout, idleTimeout,
+                       livekitUrl, livekitKey, livekitSecret});
     parser.process(app);
 
     devserver::Options options;
@@ -56,6 +69,23 @@ int main(int argc, char **argv)
                                                   : options.dataDir + QStringLiteral("-media");
     options.readTimeoutMs = std::max(1, parser.value(readTimeout).toInt());
     options.idleTimeoutMs = std::max(1, parser.value(idleTimeout).toInt());
+    if (parser.isSet(livekitUrl)) {
+        // The secret never goes on the command line, where every user of the machine sees it.
+        QString secret = qEnvironmentVariable("VIDEOS_LIVEKIT_SECRET");
+        if (parser.isSet(livekitSecret)) {
+            QFile file(parser.value(livekitSecret));
+            if (!file.open(QIODevice::ReadOnly)) {
+                QTextStream(stderr) << "cannot read " << parser.value(livekitSecret) << "\n";
+                return 2;
+            }
+            secret = QString::fromUtf8(file.readAll()).trimmed();
+        }
+        options.mediaServer = {parser.value(livekitUrl), parser.value(livekitKey), secret};
+        if (!options.mediaServer.enabled()) {
+            QTextStream(stderr) << "--livekit-url needs --livekit-key and a secret\n";
+            return 2;
+        }
+    }
     if (parser.isSet(fault)) {
         const auto plan = devserver::FaultPlan::parse(parser.value(fault));
         if (!plan) {

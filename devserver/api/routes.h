@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/room_tokens.h"
+
 #include <QtGlobal>
 
 class QWebSocketServer;
@@ -18,7 +20,9 @@ void registerUploadRoutes(Router &router, ServerContext &context, qint64 maxUplo
 void registerMediaRoutes(Router &router, ServerContext &context);
 void registerLegalRoutes(Router &router, ServerContext &context);
 void registerSuiteRoutes(Router &router, ServerContext &context);
-void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer *webSockets);
+// With a media server, live tickets send everyone to its rooms instead of the relay.
+void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer *webSockets,
+                        const MediaServer &mediaServer);
 void registerStudioRoutes(Router &router, ServerContext &context);
 
 } // namespace devserver

@@ -39,11 +39,17 @@ public:
     virtual QCoro::Task<SessionDescription> answer(SessionDescription remote) = 0;
     virtual QCoro::Task<> setRemoteDescription(SessionDescription remote) = 0;
     virtual void addIceCandidate(const IceCandidate &candidate) = 0;
+    // A data channel negotiated with the next offer; peers of the mesh carry none.
+    virtual void createDataChannel(const QString &label, bool ordered)
+    {
+        Q_UNUSED(label)
+        Q_UNUSED(ordered)
+    }
     virtual void close() = 0;
 
 Q_SIGNALS:
     void localCandidate(const videos::IceCandidate &candidate);
-    // A remote track that belongs to a stream has arrived.
+    // A remote video track that belongs to a stream has arrived; once per such track.
     void remoteStream();
 };
 
