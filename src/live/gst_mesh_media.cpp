@@ -709,7 +709,10 @@ void GstMeshPeer::build()
         return;
     }
     gst_object_ref_sink(m_webrtc);
-    gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy", "max-bundle");
+    // As a browser's configuration says it; bundling everything on one transport by default.
+    const QString bundlePolicy = coerce::str(coerce::member(m_configuration, "bundlePolicy"));
+    gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy",
+                            bundlePolicy.isEmpty() ? "max-bundle" : qPrintable(bundlePolicy));
     if (m_loopbackOnly) {
         GstObject *agent = nullptr;
         g_object_get(m_webrtc, "ice-agent", &agent, nullptr);

@@ -71,7 +71,9 @@ Json configurationOf(const QList<sfu::IceServer> &servers)
                             {"username", ss(server.username)},
                             {"credential", ss(server.credential)}});
     }
-    return Json{{"iceServers", std::move(list)}};
+    // Still bundled, but every media line keeps its own port: a server that takes a line with
+    // port 0 for a rejected one (as some do, despite bundle-only) still sees our tracks.
+    return Json{{"iceServers", std::move(list)}, {"bundlePolicy", "max-compat"}};
 }
 
 QString candidateInit(const IceCandidate &candidate)

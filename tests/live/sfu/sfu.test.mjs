@@ -21,7 +21,11 @@ enterNamespace(import.meta.url);
 const { describe, it, before, after } = await import('node:test');
 const assert = (await import('node:assert/strict')).default;
 const standinRequire = createRequire(path.join(STANDIN, 'package.json'));
-const fromStandin = async (name) => import(pathToFileURL(standinRequire.resolve(name)).href);
+// CommonJS packages come in as a default export, with or without named ones.
+const fromStandin = async (name) => {
+  const m = await import(pathToFileURL(standinRequire.resolve(name)).href);
+  return { ...m.default, ...m };
+};
 const { chromium } = await fromStandin('playwright-core');
 const { AccessToken } = await fromStandin('livekit-server-sdk');
 const { startServer } = await import(pathToFileURL(path.join(STANDIN, 'server.mjs')).href);
