@@ -41,8 +41,10 @@ QCoro::Task<> SfuEngine::start()
     QPointer<SfuEngine> self(this);
     m_media->initRenderer();
     listen();
+    const QString url = ticket().url;
+    const QString token = ticket().token;
     try {
-        co_await m_room->connect(ticket().url, ticket().token);
+        co_await m_room->connect(url, token);
     } catch (const std::exception &) {
         if (self && !over()) {
             set(State::Failed, kJoinFailed);

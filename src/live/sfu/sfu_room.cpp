@@ -519,6 +519,10 @@ void SfuRoom::disconnect()
     if (d->subscriber) {
         d->subscriber->close();
     }
+    if (!d->joined && !d->lost) {
+        d->lost = true;
+        Q_EMIT joinSettled(false); // a join still under way ends now
+    }
 }
 
 } // namespace videos
