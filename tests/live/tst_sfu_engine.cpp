@@ -371,7 +371,7 @@ private Q_SLOTS:
                  QStringLiteral("The connection to the live stream dropped."));
     }
 
-    void brokenFramesChangeNothing()
+    void brokenInputChangesNothing()
     {
         RoomServer server;
         server.join = joinWith({});
@@ -380,8 +380,14 @@ private Q_SLOTS:
         server.socket->sendBinaryMessage(QByteArray(12, char(0xff)));
         server.socket->sendBinaryMessage(QByteArray::fromHex("520f0a0d0a0450415f78150000003f1801"));
         server.socket->sendTextMessage(QStringLiteral("{}"));
+        // An offer the WebRTC stack refuses stays unanswered; the next one is answered.
+        server.say(s::Offer{QStringLiteral("unparsable"), 1});
+        server.say(s::Offer{QStringLiteral("sub-offer"), 2});
         server.say(s::ParticipantUpdate{{participant(QStringLiteral("PA_host"))}});
         QTRY_COMPARE_WITH_TIMEOUT(setup.engine->viewers(), 2, testing::kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(server.last<s::Answer>(), testing::kWaitMs);
+        QCOMPARE(server.count<s::Answer>(), 1);
+        QCOMPARE(server.last<s::Answer>()->id, 2u);
         QCOMPARE(setup.engine->state(), LiveState::Waiting);
     }
 
