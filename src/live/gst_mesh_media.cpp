@@ -743,6 +743,14 @@ void GstMeshPeer::build()
     } else {
         // The jitter buffer's default 200 ms would be most of the delay a viewer sees.
         g_object_set(m_webrtc, "latency", guint(kViewerLatencyMs), nullptr);
+        // Without lip sync each track plays as it comes: a relay's own sender reports can
+        // hold the picture back by tens of milliseconds to line it up with the sound.
+        if (coerce::member(m_configuration, "lipSync") == Json(false)) {
+            if (GstElement *rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin")) {
+                g_object_set(rtpbin, "max-ts-offset", gint64(1), nullptr); // 0 means no limit
+                gst_object_unref(rtpbin);
+            }
+        }
         connectLinked("pad-added", G_CALLBACK(&GstMeshPeer::onIncomingPad));
         m_pipeline = newPipeline("live-peer");
         gst_bin_add(GST_BIN(m_pipeline), m_webrtc);

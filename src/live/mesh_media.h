@@ -67,8 +67,9 @@ public:
     virtual void releaseRenderer() = 0;
     // Where the renderer's frames go (the panel's video item); null stops handing them over.
     virtual void setVideoSink(VideoSink *sink) = 0;
-    // `configuration` is {"iceServers": [...]}, with "bundlePolicy" as a browser takes it. A
-    // sending peer carries the local stream.
+    // `configuration` is {"iceServers": [...]}, with "bundlePolicy" as a browser takes it and
+    // "lipSync": false for received tracks played as they come. A sending peer carries the
+    // local stream.
     virtual std::unique_ptr<MeshPeer> createPeer(const Json &configuration, bool sending) = 0;
     // Opens camera and microphone (front camera); throws when either cannot be opened.
     virtual QCoro::Task<> openCapture() = 0;

@@ -72,8 +72,10 @@ Json configurationOf(const QList<sfu::IceServer> &servers)
                             {"credential", ss(server.credential)}});
     }
     // Still bundled, but every media line keeps its own port: a server that takes a line with
-    // port 0 for a rejected one (as some do, despite bundle-only) still sees our tracks.
-    return Json{{"iceServers", std::move(list)}, {"bundlePolicy", "max-compat"}};
+    // port 0 for a rejected one (as some do, despite bundle-only) still sees our tracks. The
+    // server's sender reports describe its forwarding, not our capture: no lip sync on them.
+    return Json{
+        {"iceServers", std::move(list)}, {"bundlePolicy", "max-compat"}, {"lipSync", false}};
 }
 
 QString candidateInit(const IceCandidate &candidate)
