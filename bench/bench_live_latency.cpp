@@ -9,29 +9,20 @@
 // two. The baseline pipeline has the same shape: the raw picture to one sink, the same
 // encoder and a decoder to the other, both handed over as the app hands its pictures.
 #include "bench_runs.h"
-#include "live_peer.h"
+#include "live_latency.h"
 
 #include "components/appsink_bridge.h"
 #include "components/media_framework.h"
-#include "components/video_sink.h"
-#include "live/gst_mesh_media.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <deque>
 #include <gst/gst.h>
 
 using namespace videos;
+using namespace livelatency;
 
 namespace {
 
 constexpr int kRounds = 2;
-constexpr int kWindowMs = 8000;
-constexpr int kSetupMs = 60000;
-constexpr int kWarmFrames = 60;
-constexpr qint64 kSearchMs = 1000;                         // the longest delay looked for
-constexpr int kStep = 4;                                   // every 4th pixel of every 4th row
-const QString kPassword = QStringLiteral("demo-password"); // the demo seed's
 
 // The capture side of the app's synthetic source and its encoder, as the app sets them up.
 const char kBaseline[] =
@@ -46,104 +37,6 @@ const char kBaseline[] =
     "vp8enc deadline=1 cpu-used=8 keyframe-max-dist=60 lag-in-frames=0 threads=2 "
     "target-bitrate=1500000 error-resilient=default end-usage=cbr ! "
     "vp8dec ! videoconvert name=decoded";
-
-// A picture as it reached a sink: when, and a coarse copy of its luma to recognise it by.
-struct Shown
-{
-    qint64 atNs = 0;
-    QSize size;
-    std::vector<uchar> luma;
-};
-
-std::vector<uchar> lumaSample(const VideoFrame &frame)
-{
-    const QSize size = frame.size();
-    const VideoPlane y = frame.plane(0);
-    std::vector<uchar> sample;
-    sample.reserve((size.width() / kStep + 1) * (size.height() / kStep + 1));
-    for (int row = 0; row < size.height(); row += kStep) {
-        const uchar *line = y.data + row * y.stride;
-        for (int col = 0; col < size.width(); col += kStep) {
-            sample.push_back(line[col]);
-        }
-    }
-    return sample;
-}
-
-// Keeps what a sink was handed while recording is on.
-class Recorder : public QObject
-{
-public:
-    Recorder(VideoSink *sink, const QElapsedTimer &clock) : m_sink(sink), m_clock(clock)
-    {
-        connect(sink, &VideoSink::frameChanged, this, [this] {
-            ++m_count;
-            if (m_recording && m_sink->frame().isValid()) {
-                m_shown.push_back(
-                    {m_clock.nsecsElapsed(), m_sink->frame().size(), lumaSample(m_sink->frame())});
-            }
-        });
-    }
-    void record(bool on) { m_recording = on; }
-    qint64 count() const { return m_count; }
-    const std::deque<Shown> &shown() const { return m_shown; }
-
-private:
-    VideoSink *m_sink;
-    const QElapsedTimer &m_clock;
-    std::deque<Shown> m_shown;
-    qint64 m_count = 0;
-    bool m_recording = false;
-};
-
-qint64 difference(const Shown &a, const Shown &b)
-{
-    if (a.size != b.size || a.luma.size() != b.luma.size()) {
-        return std::numeric_limits<qint64>::max();
-    }
-    qint64 sum = 0;
-    for (size_t i = 0; i < a.luma.size(); ++i) {
-        sum += std::abs(int(a.luma[i]) - int(b.luma[i]));
-    }
-    return sum;
-}
-
-// For each picture shown late, the delay since the matching picture was shown early.
-void matchDelays(const Recorder &early, const Recorder &late, std::vector<double> &delaysMs)
-{
-    for (const Shown &picture : late.shown()) {
-        const Shown *best = nullptr;
-        qint64 bestDifference = std::numeric_limits<qint64>::max();
-        for (const Shown &candidate : early.shown()) {
-            if (candidate.atNs > picture.atNs ||
-                picture.atNs - candidate.atNs > kSearchMs * 1000000) {
-                continue;
-            }
-            const qint64 d = difference(candidate, picture);
-            if (d < bestDifference) {
-                bestDifference = d;
-                best = &candidate;
-            }
-        }
-        if (best) {
-            delaysMs.push_back((picture.atNs - best->atNs) / 1e6);
-        }
-    }
-}
-
-// Records both sides for the window once the late one has shown enough.
-bool recordWindow(Recorder &early, Recorder &late)
-{
-    if (!waitUntil([&] { return late.count() >= kWarmFrames; }, kSetupMs)) {
-        return false;
-    }
-    early.record(true);
-    late.record(true);
-    waitUntil([] { return false; }, kWindowMs);
-    early.record(false);
-    late.record(false);
-    return !late.shown().empty();
-}
 
 GstPadProbeReturn countFrame(GstPad *, GstPadProbeInfo *, gpointer overlay)
 {
@@ -192,50 +85,6 @@ bool baselineRound(const QElapsedTimer &clock, std::vector<double> &delaysMs, QT
         matchDelays(early, late, delaysMs);
     }
     return ok;
-}
-
-bool liveRound(const QString &server, const QElapsedTimer &clock, std::vector<double> &delaysMs,
-               QTextStream &out)
-{
-    QNetworkAccessManager network;
-    const auto cookie = livepeer::signIn(network, server, QStringLiteral("demo"), kPassword);
-    const qint64 video =
-        cookie ? livepeer::startStream(network, server, *cookie, QStringLiteral("Latency")) : 0;
-    const auto hostTicket = livepeer::fetchTicket(network, server, video, cookie.value_or(""));
-    const auto viewerTicket = livepeer::fetchTicket(network, server, video);
-    if (!hostTicket || !hostTicket->isHost() || !viewerTicket) {
-        out << "no tickets for the stream\n";
-        return false;
-    }
-    const QString base = liveSocketBase(QUrl(server));
-    MeshEngine host(*hostTicket, base, livepeer::kLocalStun,
-                    std::make_unique<GstMeshMedia>(
-                        GstMeshMediaOptions{.synthetic = true, .loopbackOnly = true}));
-    MeshEngine viewer(*viewerTicket, base, livepeer::kLocalStun,
-                      std::make_unique<GstMeshMedia>(GstMeshMediaOptions{.loopbackOnly = true}));
-    VideoSink hostSink, viewerSink;
-    host.setVideoSink(&hostSink);
-    viewer.setVideoSink(&viewerSink);
-    Recorder early(&hostSink, clock), late(&viewerSink, clock);
-    host.start();
-    if (!waitUntil([&] { return host.state() == LiveState::Ready; }, kSetupMs)) {
-        out << "the host did not connect\n";
-        return false;
-    }
-    host.goLive();
-    if (!waitUntil([&] { return host.state() == LiveState::Broadcasting; }, kSetupMs)) {
-        out << "the host did not go live\n";
-        return false;
-    }
-    viewer.start();
-    if (!recordWindow(early, late)) {
-        out << "the viewer showed no video (" << livepeer::stateName(viewer.state()) << ")\n";
-        return false;
-    }
-    viewer.close();
-    host.close();
-    matchDelays(early, late, delaysMs);
-    return true;
 }
 
 } // namespace

@@ -54,7 +54,7 @@ bool DevServer::start()
     registerMediaRoutes(m_router, *m_context);
     registerLegalRoutes(m_router, *m_context);
     registerSuiteRoutes(m_router, *m_context, m_options.tamperUpdates);
-    registerLiveRoutes(m_router, *m_context, m_http->webSockets());
+    registerLiveRoutes(m_router, *m_context, m_http->webSockets(), m_options.mediaServer);
     registerStudioRoutes(m_router, *m_context);
     m_http->setDispatch([this](const Request &request) { return dispatch(request); });
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/room_tokens.h"
+
 #include "http/faults.h"
 #include "http/http_server.h"
 #include "http/router.h"
@@ -27,6 +29,8 @@ struct Options
     // Update packages are served with one byte changed, so they no longer match the digest
     // the registry names (a request can ask the same with "?tampered=1").
     bool tamperUpdates = false;
+    // Live streams go through this LiveKit server when it is set.
+    MediaServer mediaServer;
 };
 
 // The local suite server: HTTP and WebSocket on 127.0.0.1, state in SQLite.

@@ -2,6 +2,7 @@
 #include "dev_server.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -48,8 +49,19 @@ int main(int argc, char **argv)
         QStringLiteral("tamper-update"),
         QStringLiteral("Serve update packages with one byte changed, so that their digest no "
                        "longer matches the registry's."));
-    parser.addOptions(
-        {port, data, reset, fault, maxUpload, mediaCache, readTimeout, idleTimeout, tamperUpdates});
+    const QCommandLineOption livekitUrl(
+        QStringLiteral("livekit-url"),
+        QStringLiteral("A LiveKit server for live streams, as clients reach it (ws://host:port)."),
+        QStringLiteral("URL"));
+    const QCommandLineOption livekitKey(QStringLiteral("livekit-key"),
+                                        QStringLiteral("The LiveKit server's API key."),
+                                        QStringLiteral("KEY"));
+    const QCommandLineOption livekitSecret(
+        QStringLiteral("livekit-secret-file"),
+        QStringLiteral("File holding the API secret (else $VIDEOS_LIVEKIT_SECRET)."),
+        QStringLiteral("FILE"));
+    parser.addOptions({port, data, reset, fault, maxUpload, mediaCache, readTimeout, idleTimeout,
+                       tamperUpdates, livekitUrl, livekitKey, livekitSecret});
     parser.process(app);
 
     devserver::Options options;
@@ -62,6 +74,23 @@ int main(int argc, char **argv)
     options.readTimeoutMs = std::max(1, parser.value(readTimeout).toInt());
     options.idleTimeoutMs = std::max(1, parser.value(idleTimeout).toInt());
     options.tamperUpdates = parser.isSet(tamperUpdates);
+    if (parser.isSet(livekitUrl)) {
+        // The secret never goes on the command line, where every user of the machine sees it.
+        QString secret = qEnvironmentVariable("VIDEOS_LIVEKIT_SECRET");
+        if (parser.isSet(livekitSecret)) {
+            QFile file(parser.value(livekitSecret));
+            if (!file.open(QIODevice::ReadOnly)) {
+                QTextStream(stderr) << "cannot read " << parser.value(livekitSecret) << "\n";
+                return 2;
+            }
+            secret = QString::fromUtf8(file.readAll()).trimmed();
+        }
+        options.mediaServer = {parser.value(livekitUrl), parser.value(livekitKey), secret};
+        if (!options.mediaServer.enabled()) {
+            QTextStream(stderr) << "--livekit-url needs --livekit-key and a secret\n";
+            return 2;
+        }
+    }
     if (parser.isSet(fault)) {
         const auto plan = devserver::FaultPlan::parse(parser.value(fault));
         if (!plan) {

@@ -5,9 +5,11 @@
 #include "legal_rules.h"
 #include "live_chat.h"
 #include "live_tickets.h"
+#include "room_tokens.h"
 #include "seed/pictures.h"
 #include "signalling_relay.h"
 
+#include <QUuid>
 #include <QWebSocketServer>
 #include <variant>
 
@@ -150,7 +152,19 @@ Response endLive(ServerContext &context, SignallingRelay &relay, const Request &
         Json{{"ok", true}, {"live", false}, {"video", cardOf(context, stream.id)}});
 }
 
-Response liveTicket(ServerContext &context, const Request &request, const Params &params)
+// Everyone in a media-server room needs an identity of their own: the account, or a
+// fresh one for each signed-out viewer.
+QString roomIdentity(const std::optional<User> &user)
+{
+    if (user) {
+        return QStringLiteral("user-%1").arg(user->id);
+    }
+    return QStringLiteral("guest-") +
+           QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex().left(16));
+}
+
+Response liveTicket(ServerContext &context, const MediaServer &mediaServer, const Request &request,
+                    const Params &params)
 {
     auto found = streamFor(context, request, params);
     if (auto *refusal = std::get_if<Response>(&found)) {
@@ -163,6 +177,17 @@ Response liveTicket(ServerContext &context, const Request &request, const Params
     if (!stream.live) {
         return Response::json(Json{
             {"mode", ""}, {"role", role}, {"room", utf8(roomName(stream.id))}, {"error", "ended"}});
+    }
+    if (mediaServer.enabled()) {
+        const RoomGrant grant{roomIdentity(user), user ? user->displayName : QString(),
+                              roomName(stream.id), host};
+        return Response::json(Json{
+            {"mode", "sfu"},
+            {"role", role},
+            {"room", utf8(grant.room)},
+            {"url", utf8(mediaServer.url)},
+            {"token", utf8(signRoomToken(mediaServer, grant))},
+        });
     }
     const QString secret = issueLiveTicket(
         context, LiveTicketGrant{stream.id, user ? user->id : 0, QString::fromLatin1(role)});
@@ -194,7 +219,8 @@ Response livePoll(ServerContext &context, const Request &request, const Params &
 
 } // namespace
 
-void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer *webSockets)
+void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer *webSockets,
+                        const MediaServer &mediaServer)
 {
     createLiveTicketTable(context);
     const bool fresh = createLiveChatTables(context);
@@ -212,16 +238,16 @@ void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer
                    return endLive(context, *relay, request, params, user);
                }));
     router.add("GET", QStringLiteral("/api/v1/videos/v/{id}/live-token"),
-               [&context](const Request &request, const Params &params) {
-                   return liveTicket(context, request, params);
+               [&context, mediaServer](const Request &request, const Params &params) {
+                   return liveTicket(context, mediaServer, request, params);
                });
     router.add("GET", QStringLiteral("/api/v1/videos/v/{id}/live"),
                [&context](const Request &request, const Params &params) {
                    return livePoll(context, request, params);
                });
     router.add("GET", QStringLiteral("/api/v1/videos/live/info"),
-               [](const Request &, const Params &) {
-                   return Response::json(Json{{"has_livekit", false},
+               [livekit = mediaServer.enabled()](const Request &, const Params &) {
+                   return Response::json(Json{{"has_livekit", livekit},
                                               {"categories", textList(videoCategories())},
                                               {"visibilities", textList(liveVisibilities())}});
                });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/room_tokens.h"
+
 #include <QtGlobal>
 
 class QWebSocketServer;
@@ -19,7 +21,9 @@ void registerMediaRoutes(Router &router, ServerContext &context);
 void registerLegalRoutes(Router &router, ServerContext &context);
 // With `tamperUpdates`, every update package is served altered.
 void registerSuiteRoutes(Router &router, ServerContext &context, bool tamperUpdates);
-void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer *webSockets);
+// With a media server, live tickets send everyone to its rooms instead of the relay.
+void registerLiveRoutes(Router &router, ServerContext &context, QWebSocketServer *webSockets,
+                        const MediaServer &mediaServer);
 void registerStudioRoutes(Router &router, ServerContext &context);
 
 } // namespace devserver

@@ -480,6 +480,7 @@ public:
     QCoro::Task<SessionDescription> answer(SessionDescription remote) override;
     QCoro::Task<> setRemoteDescription(SessionDescription remote) override;
     void addIceCandidate(const IceCandidate &candidate) override;
+    void createDataChannel(const QString &label, bool ordered) override;
     void close() override;
 
     AppsinkBridge &frames() { return m_frames; }
@@ -536,7 +537,8 @@ private:
     bool m_localHandedOut = false;
     bool m_closed = false;
     bool m_failed = false;
-    bool m_videoShown = false;
+    std::vector<std::pair<QString, bool>> m_channelsToMake; // label, ordered
+    std::vector<GObject *> m_channels;
 };
 
 namespace {
@@ -707,7 +709,10 @@ void GstMeshPeer::build()
         return;
     }
     gst_object_ref_sink(m_webrtc);
-    gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy", "max-bundle");
+    // As a browser's configuration says it; bundling everything on one transport by default.
+    const QString bundlePolicy = coerce::str(coerce::member(m_configuration, "bundlePolicy"));
+    gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy",
+                            bundlePolicy.isEmpty() ? "max-bundle" : qPrintable(bundlePolicy));
     if (m_loopbackOnly) {
         GstObject *agent = nullptr;
         g_object_get(m_webrtc, "ice-agent", &agent, nullptr);
@@ -738,6 +743,14 @@ void GstMeshPeer::build()
     } else {
         // The jitter buffer's default 200 ms would be most of the delay a viewer sees.
         g_object_set(m_webrtc, "latency", guint(kViewerLatencyMs), nullptr);
+        // Without lip sync each track plays as it comes: a relay's own sender reports can
+        // hold the picture back by tens of milliseconds to line it up with the sound.
+        if (coerce::member(m_configuration, "lipSync") == Json(false)) {
+            if (GstElement *rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin")) {
+                g_object_set(rtpbin, "max-ts-offset", gint64(1), nullptr); // 0 means no limit
+                gst_object_unref(rtpbin);
+            }
+        }
         connectLinked("pad-added", G_CALLBACK(&GstMeshPeer::onIncomingPad));
         m_pipeline = newPipeline("live-peer");
         gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
@@ -805,6 +818,9 @@ void GstMeshPeer::close()
     {
         std::lock_guard guard(m_link->lock);
         m_link->peer = nullptr;
+    }
+    for (GObject *channel : std::exchange(m_channels, {})) {
+        g_object_unref(channel);
     }
     if (!m_webrtc) {
         releaseCapture();
@@ -876,10 +892,31 @@ bool GstMeshPeer::tracksHaveCaps() const
                        [](GstPad *pad) { return gst_pad_has_current_caps(pad); });
 }
 
+void GstMeshPeer::createDataChannel(const QString &label, bool ordered)
+{
+    m_channelsToMake.emplace_back(label, ordered);
+}
+
 QCoro::Task<SessionDescription> GstMeshPeer::describeLocally(bool offer)
 {
     co_await prepare();
     QPointer<GstMeshPeer> self(this);
+    for (const auto &[label, ordered] : std::exchange(m_channelsToMake, {})) {
+        GstStructure *options =
+            gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, gboolean(ordered), nullptr);
+        if (!ordered) {
+            gst_structure_set(options, "max-retransmits", G_TYPE_INT, 0, nullptr);
+        }
+        GObject *channel = nullptr;
+        g_signal_emit_by_name(m_webrtc, "create-data-channel", label.toUtf8().constData(), options,
+                              &channel);
+        gst_structure_free(options);
+        if (channel) {
+            m_channels.push_back(channel);
+        } else {
+            qCWarning(lcLiveMedia) << "no data channel" << label;
+        }
+    }
     // An offer names a track's SSRC only once the track's caps have reached webrtcbin, and
     // the other side needs it to tell the bundled tracks apart: wait for them a little.
     for (int step = 0; offer && step < kCapsWaitSteps && !tracksHaveCaps(); ++step) {
@@ -1101,7 +1138,7 @@ void GstMeshPeer::onDecodedPad(GstElement *decodebin, GstPad *pad, gpointer user
 
 void GstMeshPeer::onVideoDecoded()
 {
-    if (!m_closed && !std::exchange(m_videoShown, true)) {
+    if (!m_closed) {
         Q_EMIT remoteStream();
     }
 }

@@ -7,6 +7,7 @@
 #include "app/videos_app.h"
 #include "i18n/i18n.h"
 #include "mesh_engine.h"
+#include "sfu_engine.h"
 #include "utils/signal_wait.h"
 
 #include <algorithm>
@@ -112,28 +113,41 @@ void LivePanel::setVideoSink(VideoSink *sink)
     m_videoSink = sink;
     if (sink) {
         // The item can go before the engine: frames must stop reaching it first.
-        connect(sink, &QObject::destroyed, this, [this] {
-            if (auto *mesh = qobject_cast<MeshEngine *>(m_engine.get())) {
-                mesh->setVideoSink(nullptr);
-            }
-        });
+        connect(sink, &QObject::destroyed, this, [this] { handSinkToEngine(nullptr); });
     }
+    handSinkToEngine(sink);
+    Q_EMIT changed();
+}
+
+// The two engines show their video differently; the panel tells them apart by type.
+void LivePanel::handSinkToEngine(VideoSink *sink)
+{
     if (auto *mesh = qobject_cast<MeshEngine *>(m_engine.get())) {
         mesh->setVideoSink(sink);
+    } else if (auto *sfu = qobject_cast<SfuEngine *>(m_engine.get())) {
+        sfu->setVideoSink(sink);
     }
-    Q_EMIT changed();
 }
 
 bool LivePanel::showsVideo() const
 {
-    const auto *mesh = qobject_cast<const MeshEngine *>(m_engine.get());
-    return !m_ended && mesh && mesh->showsVideo();
+    if (m_ended) {
+        return false;
+    }
+    if (const auto *mesh = qobject_cast<const MeshEngine *>(m_engine.get())) {
+        return mesh->showsVideo();
+    }
+    const auto *sfu = qobject_cast<const SfuEngine *>(m_engine.get());
+    return sfu && sfu->showsVideo();
 }
 
 bool LivePanel::mirrored() const
 {
-    const auto *mesh = qobject_cast<const MeshEngine *>(m_engine.get());
-    return mesh && mesh->mirrored();
+    if (const auto *mesh = qobject_cast<const MeshEngine *>(m_engine.get())) {
+        return mesh->mirrored();
+    }
+    const auto *sfu = qobject_cast<const SfuEngine *>(m_engine.get());
+    return sfu && sfu->mirrored();
 }
 
 void LivePanel::open()
@@ -167,9 +181,7 @@ QCoro::Task<> LivePanel::connectToStream()
             co_return;
         }
         connect(m_engine.get(), &LiveEngine::changed, this, &LivePanel::engineChanged);
-        if (auto *mesh = qobject_cast<MeshEngine *>(m_engine.get())) {
-            mesh->setVideoSink(m_videoSink);
-        }
+        handSinkToEngine(m_videoSink);
         Q_EMIT changed();
         pollChat();
         m_chatTimer.start();

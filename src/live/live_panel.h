@@ -93,6 +93,7 @@ Q_SIGNALS:
     void endLiveFinished(bool ended);
 
 private:
+    void handSinkToEngine(VideoSink *sink);
     QCoro::Task<> connectToStream();
     QCoro::Task<> pollChat();
     void markEnded();

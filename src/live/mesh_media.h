@@ -39,11 +39,17 @@ public:
     virtual QCoro::Task<SessionDescription> answer(SessionDescription remote) = 0;
     virtual QCoro::Task<> setRemoteDescription(SessionDescription remote) = 0;
     virtual void addIceCandidate(const IceCandidate &candidate) = 0;
+    // A data channel negotiated with the next offer; peers of the mesh carry none.
+    virtual void createDataChannel(const QString &label, bool ordered)
+    {
+        Q_UNUSED(label)
+        Q_UNUSED(ordered)
+    }
     virtual void close() = 0;
 
 Q_SIGNALS:
     void localCandidate(const videos::IceCandidate &candidate);
-    // A remote track that belongs to a stream has arrived.
+    // A remote video track that belongs to a stream has arrived; once per such track.
     void remoteStream();
 };
 
@@ -61,7 +67,9 @@ public:
     virtual void releaseRenderer() = 0;
     // Where the renderer's frames go (the panel's video item); null stops handing them over.
     virtual void setVideoSink(VideoSink *sink) = 0;
-    // `configuration` is {"iceServers": [...]}. A sending peer carries the local stream.
+    // `configuration` is {"iceServers": [...]}, with "bundlePolicy" as a browser takes it and
+    // "lipSync": false for received tracks played as they come. A sending peer carries the
+    // local stream.
     virtual std::unique_ptr<MeshPeer> createPeer(const Json &configuration, bool sending) = 0;
     // Opens camera and microphone (front camera); throws when either cannot be opened.
     virtual QCoro::Task<> openCapture() = 0;

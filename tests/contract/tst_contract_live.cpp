@@ -4,6 +4,8 @@
 
 #include "api/coerce.h"
 
+#include <QDateTime>
+#include <QMessageAuthenticationCode>
 #include <QTest>
 
 using namespace testing;
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void endLive_data();
     void endLive();
     void endedStream();
+    void mediaServerTickets();
 
 private:
     PlainClient &client(const QString &who);
@@ -357,6 +360,66 @@ void TstContractLive::endedStream()
         client(QStringLiteral("demo")).postForm(streamPath(m_public, "end-live"), {});
     QCOMPARE(dump(coerce::member(coerce::member(again.json(), "video"), "is_live")),
              dump(Json(false)));
+}
+
+// With a media server, tickets carry its address and a room token signed with its secret:
+// every participant a distinct identity, publishing for the host alone.
+void TstContractLive::mediaServerTickets()
+{
+    const QByteArray secret = "contract-secret-contract-secret-!";
+    qputenv("VIDEOS_LIVEKIT_SECRET", secret);
+    DevServerProcess server;
+    const bool started =
+        server.start({QStringLiteral("--livekit-url"), QStringLiteral("ws://127.0.0.1:9"),
+                      QStringLiteral("--livekit-key"), QStringLiteral("key-1")});
+    qunsetenv("VIDEOS_LIVEKIT_SECRET");
+    QVERIFY(started);
+    PlainClient host(server.baseUrl()), guest(server.baseUrl());
+    QCOMPARE(host.signIn(QStringLiteral("demo"), kPassword), 200);
+    QCOMPARE(dump(coerce::member(guest.get(QStringLiteral("/api/v1/videos/live/info")).json(),
+                                 "has_livekit")),
+             dump(Json(true)));
+    const qint64 id = coerce::integer(coerce::member(
+        coerce::member(host.postForm(QStringLiteral("/api/v1/videos/live"),
+                                     {{QStringLiteral("title"), QStringLiteral("Through the SFU")},
+                                      {QStringLiteral("category"), QStringLiteral("Music")},
+                                      {QStringLiteral("visibility"), QStringLiteral("public")}})
+                           .json(),
+                       "video"),
+        "id"));
+    QVERIFY(id > 0);
+    QStringList identities;
+    for (PlainClient *who : {&host, &guest, &guest}) {
+        const Json ticket = who->get(streamPath(id, "live-token")).json();
+        const bool isHost = who == &host;
+        QCOMPARE(coerce::str(coerce::member(ticket, "mode")), QStringLiteral("sfu"));
+        QCOMPARE(coerce::str(coerce::member(ticket, "role")),
+                 isHost ? QStringLiteral("host") : QStringLiteral("viewer"));
+        QCOMPARE(coerce::str(coerce::member(ticket, "url")), QStringLiteral("ws://127.0.0.1:9"));
+        QVERIFY(!ticket.contains("ws_path"));
+        const QList<QByteArray> parts =
+            coerce::str(coerce::member(ticket, "token")).toLatin1().split('.');
+        QCOMPARE(parts.size(), 3);
+        const QByteArray signature = QMessageAuthenticationCode::hash(
+            parts[0] + '.' + parts[1], secret, QCryptographicHash::Sha256);
+        QCOMPARE(QByteArray::fromBase64(parts[2], QByteArray::Base64UrlEncoding), signature);
+        const auto decoded = [](const QByteArray &part) {
+            return videos::parseJsonObject(
+                QByteArray::fromBase64(part, QByteArray::Base64UrlEncoding));
+        };
+        QCOMPARE(coerce::str(coerce::member(decoded(parts[0]), "alg")), QStringLiteral("HS256"));
+        const Json claims = decoded(parts[1]);
+        QCOMPARE(coerce::str(coerce::member(claims, "iss")), QStringLiteral("key-1"));
+        QVERIFY(coerce::integer(coerce::member(claims, "exp")) >
+                QDateTime::currentSecsSinceEpoch());
+        const Json &video = coerce::member(claims, "video");
+        QCOMPARE(coerce::str(coerce::member(video, "room")), QStringLiteral("video-%1").arg(id));
+        QCOMPARE(dump(coerce::member(video, "roomJoin")), dump(Json(true)));
+        QCOMPARE(dump(coerce::member(video, "canSubscribe")), dump(Json(true)));
+        QCOMPARE(dump(coerce::member(video, "canPublish")), dump(Json(isHost)));
+        identities << coerce::str(coerce::member(claims, "sub"));
+    }
+    QCOMPARE(QSet<QString>(identities.begin(), identities.end()).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TstContractLive)

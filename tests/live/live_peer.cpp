@@ -1,8 +1,12 @@
-// live_peer: one headless participant of a mesh live stream on the local server, for the
-// browser interop tests and the live benchmarks.
+// live_peer: one headless participant of a live stream, for the browser interop tests and
+// the live benchmarks.
 //
 //   live_peer --server http://127.0.0.1:PORT --video ID [--user NAME] [--seconds N]
 //             [--loopback]
+//   live_peer --room ws://HOST:PORT --token JWT [--host] [--seconds N]
+//
+// The first form takes its ticket from the local server (mesh or media-server mode, as the
+// server says); the second joins a LiveKit room directly.
 //
 // Signed in as the stream's owner (--user, password in VIDEOS_PASSWORD) it hosts and goes
 // live at once with the synthetic source; signed out it watches. It prints progress lines
@@ -12,6 +16,7 @@
 #include "live_peer.h"
 #include "components/video_sink.h"
 #include "live/gst_mesh_media.h"
+#include "live/sfu_engine.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -51,14 +56,30 @@ int main(int argc, char **argv)
                                            QStringLiteral("N"), QStringLiteral("60"));
     const QCommandLineOption loopbackOption(QStringLiteral("loopback"),
                                             QStringLiteral("ICE on 127.0.0.1 only."));
-    parser.addOptions({serverOption, videoOption, userOption, secondsOption, loopbackOption});
+    const QCommandLineOption roomOption(QStringLiteral("room"),
+                                        QStringLiteral("LiveKit server to join directly."),
+                                        QStringLiteral("URL"));
+    const QCommandLineOption tokenOption(QStringLiteral("token"),
+                                         QStringLiteral("Room token (with --room)."),
+                                         QStringLiteral("JWT"));
+    const QCommandLineOption hostOption(QStringLiteral("host"),
+                                        QStringLiteral("Publish (with --room)."));
+    parser.addOptions({serverOption, videoOption, userOption, secondsOption, loopbackOption,
+                       roomOption, tokenOption, hostOption});
     parser.process(app);
     const QString server = parser.value(serverOption);
     const qint64 video = parser.value(videoOption).toLongLong();
 
     QNetworkAccessManager network;
     QByteArray cookie;
-    if (parser.isSet(userOption)) {
+    std::optional<LiveTicket> ticket;
+    if (parser.isSet(roomOption)) {
+        ticket.emplace();
+        ticket->mode = QStringLiteral("sfu");
+        ticket->role = parser.isSet(hostOption) ? QStringLiteral("host") : QStringLiteral("viewer");
+        ticket->url = parser.value(roomOption);
+        ticket->token = parser.value(tokenOption);
+    } else if (parser.isSet(userOption)) {
         const auto session = livepeer::signIn(network, server, parser.value(userOption),
                                               qEnvironmentVariable("VIDEOS_PASSWORD"));
         if (!session) {
@@ -67,20 +88,33 @@ int main(int argc, char **argv)
         }
         cookie = *session;
     }
-    const auto ticket = livepeer::fetchTicket(network, server, video, cookie);
+    if (!ticket) {
+        ticket = livepeer::fetchTicket(network, server, video, cookie);
+    }
     if (!ticket) {
         say(QStringLiteral("no ticket"));
         return 1;
     }
     say(QStringLiteral("ticket ") + ticket->role);
 
-    MeshEngine engine(*ticket, liveSocketBase(QUrl(server)), livepeer::kLocalStun,
-                      std::make_unique<GstMeshMedia>(GstMeshMediaOptions{
-                          .synthetic = true, .loopbackOnly = parser.isSet(loopbackOption)}));
+    auto media = std::make_unique<GstMeshMedia>(
+        GstMeshMediaOptions{.synthetic = true, .loopbackOnly = parser.isSet(loopbackOption)});
+    std::unique_ptr<LiveEngine> made;
+    if (ticket->mode == QLatin1String("sfu")) {
+        made = std::make_unique<SfuEngine>(*ticket, std::move(media));
+    } else {
+        made = std::make_unique<MeshEngine>(*ticket, liveSocketBase(QUrl(server)),
+                                            livepeer::kLocalStun, std::move(media));
+    }
+    LiveEngine &engine = *made;
     VideoSink sink;
     qint64 frames = 0;
     if (!engine.isHost()) {
-        engine.setVideoSink(&sink);
+        if (auto *mesh = qobject_cast<MeshEngine *>(&engine)) {
+            mesh->setVideoSink(&sink);
+        } else if (auto *sfu = qobject_cast<SfuEngine *>(&engine)) {
+            sfu->setVideoSink(&sink);
+        }
         QObject::connect(&sink, &VideoSink::frameChanged, [&frames] { ++frames; });
     }
     LiveState shown = engine.state();

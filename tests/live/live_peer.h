@@ -102,7 +102,7 @@ inline std::optional<videos::LiveTicket> fetchTicket(QNetworkAccessManager &netw
         return std::nullopt;
     }
     videos::LiveTicket ticket = videos::LiveTicket::fromJson(videos::parseJsonObject(*body));
-    if (ticket.mode != QLatin1String("mesh")) {
+    if (ticket.mode != QLatin1String("mesh") && ticket.mode != QLatin1String("sfu")) {
         return std::nullopt;
     }
     ticket.iceServers.clear(); // see kLocalStun

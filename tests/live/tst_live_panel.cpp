@@ -117,7 +117,7 @@ void TstLivePanel::init()
     liveEngines() = [this](const LiveTicket &ticket,
                            const QString &wsBase) -> std::unique_ptr<LiveEngine> {
         if (ticket.mode == QLatin1String("sfu")) {
-            return nullptr; // as the app's factory while there is no SFU engine
+            return nullptr; // a factory with no engine for this mode
         }
         m_bases.append(wsBase);
         return std::make_unique<FakeLiveEngine>(ticket);

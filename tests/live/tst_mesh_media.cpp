@@ -10,6 +10,7 @@
 #include "live/live_engines.h"
 #include "live/live_settings.h"
 #include "live/mesh_engine.h"
+#include "live/sfu_engine.h"
 #include "store/preferences.h"
 
 #include <QSignalSpy>
@@ -117,7 +118,7 @@ void TstMeshMedia::engineSelection_data()
     QTest::newRow("mesh") << "mesh" << true;
     QTest::newRow("any other mode") << "p2p" << true;
     QTest::newRow("capital SFU") << "SFU" << true;
-    QTest::newRow("sfu has no engine yet") << "sfu" << false;
+    QTest::newRow("exactly sfu") << "sfu" << false;
 }
 
 void TstMeshMedia::engineSelection()
@@ -129,10 +130,12 @@ void TstMeshMedia::engineSelection()
     const std::unique_ptr<LiveEngine> engine =
         defaultLiveEngine(ticket, QStringLiteral("ws://127.0.0.1:9"));
     QCOMPARE(qobject_cast<MeshEngine *>(engine.get()) != nullptr, mesh);
+    QCOMPARE(qobject_cast<SfuEngine *>(engine.get()) != nullptr, !mesh);
+    // Both engines on the same GStreamer media.
     if (mesh) {
         QVERIFY(qobject_cast<GstMeshMedia *>(qobject_cast<MeshEngine *>(engine.get())->media()));
     } else {
-        QVERIFY(!engine);
+        QVERIFY(qobject_cast<GstMeshMedia *>(qobject_cast<SfuEngine *>(engine.get())->media()));
     }
 }
 

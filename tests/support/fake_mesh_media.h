@@ -36,7 +36,9 @@ public:
     {
         candidates.append(candidate);
     }
+    void createDataChannel(const QString &label, bool) override { channels.append(label); }
     void close() override { closed = true; }
+    QStringList channels;
 };
 
 class FakeMedia : public videos::MeshMedia

@@ -6,118 +6,30 @@
 //
 // Environment (set by CTest): VIDEOS_DEVSERVER, VIDEOS_DEVSERVER_MEDIA_CACHE, LIVE_PEER;
 // CHROMIUM overrides /usr/bin/chromium.
-import { spawn, spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { enterNamespace } from '../netns.mjs';
+import { Child, until } from '../processes.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
-const SKIP = 77;
 
-if (!process.env.VIDEOS_INTEROP_NS) {
-  const skip = (why) => {
-    console.log(`SKIP: ${why}; the browser interop tests need their own network namespace`);
-    process.exit(SKIP);
-  };
-  if (process.getuid?.() !== 0) skip('not running as root');
-  for (const tool of ['unshare', 'ip']) {
-    if (spawnSync('sh', ['-c', `command -v ${tool}`]).status !== 0) skip(`no ${tool} on PATH`);
-  }
-  if (spawnSync('unshare', ['-n', 'true']).status !== 0) skip('unshare -n is not permitted here');
-  const setup = [
-    'set -e',
-    'ip link set lo up',
-    'ip link add v0 type veth peer name v1',
-    'ip addr add 10.203.0.1/24 dev v0',
-    'ip addr add 10.203.0.2/24 dev v1',
-    'ip link set v0 up',
-    'ip link set v1 up',
-    `exec ${[process.execPath, ...process.execArgv, fileURLToPath(import.meta.url)].map((a) => JSON.stringify(a)).join(' ')}`,
-  ].join('; ');
-  const r = spawnSync('unshare', ['-n', 'sh', '-c', setup], {
-    stdio: 'inherit',
-    env: { ...process.env, VIDEOS_INTEROP_NS: '1' },
-  });
-  process.exit(r.status ?? 1);
-}
+enterNamespace(import.meta.url);
 
 const { describe, it, before, after } = await import('node:test');
 const assert = (await import('node:assert/strict')).default;
 const { chromium } = await import('playwright-core');
 
 const PASSWORD = 'demo-password'; // the demo seed's
-const WAIT_MS = 40000; // one generous limit for every condition
 const FRAMES = 30; // about a second of video, well past the first keyframe
 const T0 = Date.now();
 const elapsed = () => `${((Date.now() - T0) / 1000).toFixed(1)}s`;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function need(name) {
   const value = process.env[name];
   assert.ok(value, `${name} is not set (run through ctest)`);
   return value;
-}
-
-// A child process whose stdout lines are kept and can be waited for.
-class Child {
-  constructor(label, program, args, env = {}) {
-    this.label = label;
-    this.lines = [];
-    this.exited = null;
-    this.proc = spawn(program, args, { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
-    let rest = '';
-    this.proc.stdout.on('data', (chunk) => {
-      const parts = (rest + chunk).split('\n');
-      rest = parts.pop();
-      for (const line of parts) {
-        this.lines.push(line);
-        if (process.env.VIDEOS_INTEROP_DEBUG) console.log(`  [${label}] ${line}`);
-      }
-    });
-    this.stderr = '';
-    this.proc.stderr.on('data', (chunk) => {
-      if (process.env.VIDEOS_INTEROP_DEBUG) process.stdout.write(`  [${label} stderr] ${chunk}`);
-      this.stderr = (this.stderr + chunk).slice(-4000);
-    });
-    this.proc.on('exit', (code, signal) => { this.exited = { code, signal }; });
-  }
-
-  // The first line from index `from` on that matches, and its index; or one that `accept`s.
-  async waitLine(pattern, { timeout = WAIT_MS, from = 0, accept = () => true } = {}) {
-    const deadline = Date.now() + timeout;
-    while (Date.now() < deadline) {
-      for (let i = from; i < this.lines.length; ++i) {
-        const match = this.lines[i].match(pattern);
-        if (match && accept(match)) return Object.assign(match, { at: i });
-      }
-      if (this.exited) break;
-      await sleep(50);
-    }
-    assert.fail(`${this.label}: no line like ${pattern} within ${timeout} ms` +
-      `${this.exited ? ` (it exited: ${JSON.stringify(this.exited)})` : ''}\n` +
-      `stdout: ${this.lines.slice(-20).join(' | ')}\nstderr: ${this.stderr}`);
-  }
-
-  stop() {
-    if (!this.exited) this.proc.kill('SIGTERM');
-    return new Promise((resolve) => {
-      if (this.exited) return resolve();
-      const force = setTimeout(() => this.proc.kill('SIGKILL'), 5000);
-      this.proc.on('exit', () => { clearTimeout(force); resolve(); });
-    });
-  }
-}
-
-async function until(what, probe, timeout = WAIT_MS) {
-  const deadline = Date.now() + timeout;
-  let last;
-  while (Date.now() < deadline) {
-    last = await probe();
-    if (last.ok) return last.value;
-    await sleep(200);
-  }
-  assert.fail(`${what} not reached within ${timeout} ms; last: ${JSON.stringify(last?.value)}`);
 }
 
 let dataDir;
