@@ -1,4 +1,4 @@
-# The suite: the app registry (and, next, the apps page, self-update, content and profile).
+# The suite: the app registry, the apps page, self-update, the shared profile, placements.
 list(APPEND VIDEOS_SOURCES
     link/vesk_app.h link/vesk_app.cpp
     link/vesk_registry.h link/vesk_registry.cpp
@@ -10,4 +10,12 @@ list(APPEND VIDEOS_SOURCES
     link/vesk_updater.h link/vesk_updater.cpp
     link/vesk_suite.h link/vesk_suite.cpp
     link/vesk_apps_page.h link/vesk_apps_page.cpp
+    link/vesk_places.h link/vesk_places.cpp
+)
+list(APPEND VIDEOS_QML_FILES
+    link/PlaceStrip.qml
+    link/PlacePopup.qml
+    link/PlaceItem.qml
+    link/PlaceButton.qml
+    link/PlaceCountdown.qml
 )

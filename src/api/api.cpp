@@ -91,7 +91,16 @@ std::shared_ptr<std::optional<Json>> readOnPool(QByteArray body)
     return std::make_shared<std::optional<Json>>(readJsonObject(body));
 }
 
-QCoro::Task<std::optional<Json>> readAnswer(QByteArray body)
+// Whitespace alone carries no JSON value, so it reads like an empty body.
+bool isBlank(const QByteArray &body)
+{
+    return std::all_of(body.cbegin(), body.cend(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Json>> readJsonAnswer(QByteArray body)
 {
     if (body.size() < kOffThreadBytes) {
         co_return readJsonObject(body);
@@ -103,15 +112,6 @@ QCoro::Task<std::optional<Json>> readAnswer(QByteArray body)
     const std::shared_ptr<std::optional<Json>> parsed = co_await job;
     co_return std::move(*parsed);
 }
-
-// Whitespace alone carries no JSON value, so it reads like an empty body.
-bool isBlank(const QByteArray &body)
-{
-    return std::all_of(body.cbegin(), body.cend(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-}
-
-} // namespace
 
 Api::Api(const QString &baseUrl, QNetworkAccessManager *client, QObject *parent)
     : QObject(parent), m_baseUrl(baseUrl), m_client(client)
@@ -277,7 +277,7 @@ QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files,
     const QByteArray body = upload->body();
     const int status = upload->status();
     upload.reset();
-    std::optional<Json> parsed = co_await readAnswer(body);
+    std::optional<Json> parsed = co_await readJsonAnswer(body);
     co_return answerFor(status, body, std::move(parsed), sentToken);
 }
 
@@ -301,7 +301,7 @@ QCoro::Task<Json> Api::finish(QNetworkReply *reply, QByteArray method,
                              << "ms";
     const QByteArray body = reply->readAll();
     owner.reset(); // the reply goes now, not after a large body has been parsed
-    std::optional<Json> parsed = co_await readAnswer(body);
+    std::optional<Json> parsed = co_await readJsonAnswer(body);
     co_return answerFor(status.toInt(), body, std::move(parsed), sentToken);
 }
 

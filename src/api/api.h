@@ -25,6 +25,10 @@ using TextPairs = QList<QPair<QString, QString>>;
 using UploadFiles = QList<QPair<QString, UploadFile>>;
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
+// A body read by readJsonObject; large ones are read on a pool thread so the window keeps
+// drawing.
+QCoro::Task<std::optional<Json>> readJsonAnswer(QByteArray body);
+
 // The one HTTP JSON client of the video server. Every request completes with a JSON
 // object, or throws ApiException (status 400 or more) or NetworkError (the transport).
 class Api : public QObject
