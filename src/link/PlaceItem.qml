@@ -45,7 +45,8 @@ Rectangle {
 
         Text {
             width: parent.width
-            visible: text !== "" && ["text", "countdown", "cards", "slider"].includes(item.layout)
+            visible: text !== "" && (item.layout === "text" || item.layout === "countdown"
+                                     || item.layout === "cards" || item.layout === "slider")
             text: item.shown.title
             color: item.ink
             font.pixelSize: 18

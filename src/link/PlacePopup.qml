@@ -10,6 +10,11 @@ Rectangle {
     required property var placement
     readonly property bool shown: placement !== undefined && placement !== null
 
+    // What the card holds while there is no popup: nothing.
+    readonly property var blank: ({ id: "", layout: "", title: "", text: "", label: "", url: "",
+                                     src: "", alt: "", link: "", caption: "", until: "", after: "",
+                                     by: "", entries: [], framed: false })
+
     objectName: "vesk-places-popup"
     visible: shown
     color: Qt.rgba(0, 0, 0, 0.54)
@@ -17,12 +22,18 @@ Rectangle {
 
     // Esc reaches the popup before any screen's own Esc.
     Keys.onShortcutOverride: (event) => { event.accepted = popup.shown && event.key === Qt.Key_Escape }
-    Keys.onEscapePressed: VeskPlaces.close(popup.placement.id)
+    Keys.onEscapePressed: if (popup.shown) VeskPlaces.close(popup.placement.id)
 
     onShownChanged: if (shown) forceActiveFocus()
     onPlacementChanged: flick.contentY = 0
     // A screen that takes the keyboard while the popup is up gives it back.
-    onActiveFocusChanged: if (shown && !activeFocus) Qt.callLater(() => { if (popup.shown) popup.forceActiveFocus() })
+    onActiveFocusChanged: if (shown && !activeFocus) refocus.restart()
+
+    Timer {
+        id: refocus
+        interval: 0
+        onTriggered: if (popup.shown) popup.forceActiveFocus()
+    }
 
     MouseArea {
         anchors.fill: parent
@@ -43,21 +54,18 @@ Rectangle {
         Flickable {
             id: flick
             anchors.fill: parent
-            contentHeight: loader.height
+            contentHeight: place.height
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 
-            // Rebuilt for each placement, so the next popup starts at its own top.
-            Loader {
-                id: loader
+            PlaceItem {
+                id: place
                 width: flick.width
-                active: popup.shown
-                sourceComponent: PlaceItem {
-                    shown: popup.placement
-                    strip: false
-                    height: implicitHeight
-                    radius: 16
-                }
+                height: implicitHeight
+                visible: popup.shown
+                shown: popup.shown ? popup.placement : popup.blank
+                strip: false
+                radius: 16
             }
         }
     }
