@@ -24,6 +24,8 @@ struct Options
     int readTimeoutMs = 30000;
     // A connection between requests is closed after this long.
     int idleTimeoutMs = 60000;
+    // The maker's demo placements; without them the app shows none (screen tests).
+    bool placements = true;
 };
 
 // The local suite server: HTTP and WebSocket on 127.0.0.1, state in SQLite.

@@ -44,7 +44,13 @@ int main(int argc, char **argv)
         QStringLiteral("idle-timeout-ms"),
         QStringLiteral("Time a connection may sit between requests."), QStringLiteral("MS"),
         QStringLiteral("60000"));
-    parser.addOptions({port, data, reset, fault, maxUpload, mediaCache, readTimeout, idleTimeout});
+    const QCommandLineOption placements(
+        QStringLiteral("placements"),
+        QStringLiteral("The maker's placements: \"demo\" (one of every layout in each position) "
+                       "or \"none\"."),
+        QStringLiteral("SET"), QStringLiteral("demo"));
+    parser.addOptions(
+        {port, data, reset, fault, maxUpload, mediaCache, readTimeout, idleTimeout, placements});
     parser.process(app);
 
     devserver::Options options;
@@ -56,6 +62,7 @@ int main(int argc, char **argv)
                                                   : options.dataDir + QStringLiteral("-media");
     options.readTimeoutMs = std::max(1, parser.value(readTimeout).toInt());
     options.idleTimeoutMs = std::max(1, parser.value(idleTimeout).toInt());
+    options.placements = parser.value(placements) != QLatin1String("none");
     if (parser.isSet(fault)) {
         const auto plan = devserver::FaultPlan::parse(parser.value(fault));
         if (!plan) {
