@@ -41,6 +41,7 @@ bool DevServer::start()
         return false;
     }
     m_context->setPort(m_http->port());
+    m_context->setPlacements(m_options.placements);
 
     createSchema(*m_db);
     if (fresh) {

@@ -60,8 +60,13 @@ int main(int argc, char **argv)
         QStringLiteral("livekit-secret-file"),
         QStringLiteral("File holding the API secret (else $VIDEOS_LIVEKIT_SECRET)."),
         QStringLiteral("FILE"));
+    const QCommandLineOption placements(
+        QStringLiteral("placements"),
+        QStringLiteral("The maker's placements: \"demo\" (one of every layout in each position) "
+                       "or \"none\"."),
+        QStringLiteral("SET"), QStringLiteral("demo"));
     parser.addOptions({port, data, reset, fault, maxUpload, mediaCache, readTimeout, idleTimeout,
-                       tamperUpdates, livekitUrl, livekitKey, livekitSecret});
+                       tamperUpdates, livekitUrl, livekitKey, livekitSecret, placements});
     parser.process(app);
 
     devserver::Options options;
@@ -73,6 +78,7 @@ int main(int argc, char **argv)
                                                   : options.dataDir + QStringLiteral("-media");
     options.readTimeoutMs = std::max(1, parser.value(readTimeout).toInt());
     options.idleTimeoutMs = std::max(1, parser.value(idleTimeout).toInt());
+    options.placements = parser.value(placements) != QLatin1String("none");
     options.tamperUpdates = parser.isSet(tamperUpdates);
     if (parser.isSet(livekitUrl)) {
         // The secret never goes on the command line, where every user of the machine sees it.

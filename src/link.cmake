@@ -1,4 +1,5 @@
-# The suite: the app registry, the shared profile, self-update, versioned content, the apps button and page, help.
+# The suite: the app registry, the shared profile, self-update, versioned content, the apps
+# button and page, help, placements.
 list(APPEND VIDEOS_SOURCES
     link/vesk_app.h link/vesk_app.cpp
     link/vesk_registry.h link/vesk_registry.cpp
@@ -15,6 +16,7 @@ list(APPEND VIDEOS_SOURCES
     link/vesk_help.h link/vesk_help.cpp
     link/vesk_help_page.h link/vesk_help_page.cpp
     link/vesk_help_button.h link/vesk_help_button.cpp
+    link/vesk_places.h link/vesk_places.cpp
 )
 list(APPEND VIDEOS_QML_FILES
     link/VeskAppsButton.qml
@@ -22,6 +24,11 @@ list(APPEND VIDEOS_QML_FILES
     link/VeskSectionHeader.qml
     link/VeskHelpButton.qml
     link/VeskHelpPage.qml
+    link/PlaceStrip.qml
+    link/PlacePopup.qml
+    link/PlaceItem.qml
+    link/PlaceButton.qml
+    link/PlaceCountdown.qml
 )
 if(WIN32)
     list(APPEND VIDEOS_SOURCES link/vesk_platform_win.cpp)

@@ -13,3 +13,5 @@ videos_test(tst_vesk_apps_page_view ui/tst_vesk_apps_page_view.cpp Qt6::Quick)
 videos_test(tst_vesk_content link/tst_vesk_content.cpp)
 # The suite's downloads against the local suite server: content, packages, tampered packages.
 videos_test(tst_vesk_local_server link/tst_vesk_local_server.cpp devserver_support)
+videos_test(tst_vesk_places link/tst_vesk_places.cpp)
+videos_test(tst_places_view ui/tst_places_view.cpp Qt6::Quick)

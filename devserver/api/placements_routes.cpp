@@ -189,23 +189,24 @@ void registerPlacementRoutes(Router &router, ServerContext &context)
                    }
                    return Response::error(404, QStringLiteral("Not found."));
                });
-    router.add(
-        "GET", QStringLiteral("/api/v1/apps/placements"),
-        [&context](const Request &request, const Params &) {
-            static const QRegularExpression appId(QStringLiteral("^[a-z0-9_-]{1,32}$"));
-            const QString app = request.queryValue(QStringLiteral("app"));
-            if (!appId.match(app).hasMatch()) {
-                return Response::json(Json{{"ok", false}, {"error", "Name the app."}}, 400);
-            }
-            const Lang lang{request.queryValue(QStringLiteral("lang")) == QLatin1String("hi")};
-            // Only this app has placements running; the suite's others have none today.
-            const Json items = app == QLatin1String("videos") ? placements(lang, context.baseUrl())
-                                                              : Json::array();
-            return Response::json(Json{{"ok", true},
-                                       {"app", utf8(app)},
-                                       {"lang", lang.hindi ? "hi" : "en"},
-                                       {"items", items}});
-        });
+    router.add("GET", QStringLiteral("/api/v1/apps/placements"),
+               [&context](const Request &request, const Params &) {
+                   static const QRegularExpression appId(QStringLiteral("^[a-z0-9_-]{1,32}$"));
+                   const QString app = request.queryValue(QStringLiteral("app"));
+                   if (!appId.match(app).hasMatch()) {
+                       return Response::json(Json{{"ok", false}, {"error", "Name the app."}}, 400);
+                   }
+                   const Lang lang{request.queryValue(QStringLiteral("lang")) ==
+                                   QLatin1String("hi")};
+                   // Only this app has placements running; the suite's others have none today.
+                   const Json items = app == QLatin1String("videos") && context.placements()
+                                          ? placements(lang, context.baseUrl())
+                                          : Json::array();
+                   return Response::json(Json{{"ok", true},
+                                              {"app", utf8(app)},
+                                              {"lang", lang.hindi ? "hi" : "en"},
+                                              {"items", items}});
+               });
 }
 
 } // namespace devserver

@@ -100,7 +100,7 @@ bool isBlank(const QByteArray &body)
 
 } // namespace
 
-QCoro::Task<std::optional<Json>> readAnswer(QByteArray body)
+QCoro::Task<std::optional<Json>> readJsonAnswer(QByteArray body)
 {
     if (body.size() < kOffThreadBytes) {
         co_return readJsonObject(body);
@@ -277,7 +277,7 @@ QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files,
     const QByteArray body = upload->body();
     const int status = upload->status();
     upload.reset();
-    std::optional<Json> parsed = co_await readAnswer(body);
+    std::optional<Json> parsed = co_await readJsonAnswer(body);
     co_return answerFor(status, body, std::move(parsed), sentToken);
 }
 
@@ -301,7 +301,7 @@ QCoro::Task<Json> Api::finish(QNetworkReply *reply, QByteArray method,
                              << "ms";
     const QByteArray body = reply->readAll();
     owner.reset(); // the reply goes now, not after a large body has been parsed
-    std::optional<Json> parsed = co_await readAnswer(body);
+    std::optional<Json> parsed = co_await readJsonAnswer(body);
     co_return answerFor(status.toInt(), body, std::move(parsed), sentToken);
 }
 

@@ -25,9 +25,9 @@ using TextPairs = QList<QPair<QString, QString>>;
 using UploadFiles = QList<QPair<QString, UploadFile>>;
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
-// Reads an answer's body as readJsonObject does; large bodies are parsed on a pool thread,
-// so the window keeps drawing.
-QCoro::Task<std::optional<Json>> readAnswer(QByteArray body);
+// A body read by readJsonObject; large ones are read on a pool thread so the window keeps
+// drawing.
+QCoro::Task<std::optional<Json>> readJsonAnswer(QByteArray body);
 
 // The one HTTP JSON client of the video server. Every request completes with a JSON
 // object, or throws ApiException (status 400 or more) or NetworkError (the transport).

@@ -16,10 +16,18 @@ std::function<bool(const QUrl &)> &opener()
 
 bool openInBrowser(const QString &address)
 {
+    return openExternal(address, {QStringLiteral("http"), QStringLiteral("https")});
+}
+
+bool openExternal(const QString &address, const QStringList &schemes)
+{
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!url.isValid() || !schemes.contains(scheme)) {
+        return false;
+    }
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (web ? url.host().isEmpty() : url.path().isEmpty()) {
         return false;
     }
     return opener() ? opener()(url) : QDesktopServices::openUrl(url);

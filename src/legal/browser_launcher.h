@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
@@ -10,7 +11,12 @@ namespace videos {
 // else is refused. Returns whether the address was handed over.
 bool openInBrowser(const QString &address);
 
-// Replaces the system's browser (tests watch what would open); an empty function restores it.
+// Hands an address to the application the system registers for its scheme, when that
+// scheme is one of `schemes` (lower case). Web addresses need a host, the others (tel,
+// mailto) a target. Returns whether the address was handed over.
+bool openExternal(const QString &address, const QStringList &schemes);
+
+// Replaces the system's opener (tests watch what would open); an empty function restores it.
 void setBrowserOpener(std::function<bool(const QUrl &)> opener);
 
 } // namespace videos

@@ -196,7 +196,7 @@ QCoro::Task<std::optional<QList<HelpTopic>>> VeskHelp::refresh()
     if (!document) {
         co_return std::nullopt;
     }
-    const std::optional<Json> parsed = co_await readAnswer(*document);
+    const std::optional<Json> parsed = co_await readJsonAnswer(*document);
     const QList<HelpTopic> topics = topicsOf(parsed);
     if (!self || topics.isEmpty()) {
         co_return std::nullopt;
@@ -231,7 +231,7 @@ QCoro::Task<std::optional<Json>> VeskHelp::post(QString path, Json body)
     if (!whole) {
         co_return std::nullopt;
     }
-    std::optional<Json> answer = co_await readAnswer(reply->readAll());
+    std::optional<Json> answer = co_await readJsonAnswer(reply->readAll());
     if (!answer) {
         co_return std::nullopt;
     }

@@ -64,7 +64,7 @@ private:
 
 void TstContractSuite::initTestCase()
 {
-    QVERIFY(m_server.start());
+    QVERIFY(m_server.start({QStringLiteral("--placements"), QStringLiteral("demo")}));
     m_client = std::make_unique<PlainClient>(m_server.baseUrl());
     const HttpAnswer answer = get(QStringLiteral("/static/vesk-apps.json?t=29000000"));
     QCOMPARE(answer.status, 200);

@@ -1,6 +1,7 @@
 // Every reader of the server's records on any JSON object: the records of the video
 // server, the live ticket and chat line, the counts, and the legal status as the rules
-// screen and the report sheet read it. Readers may refuse an answer only with AnswerError.
+// screen and the report sheet read it, and the placements as their views read them. Readers may
+// refuse an answer only with AnswerError.
 #include "api/api.h"
 #include "api/coerce.h"
 #include "api/errors.h"
@@ -8,6 +9,7 @@
 #include "api/videos_service.h"
 #include "fuzz_check.h"
 #include "legal/rules_screen.h"
+#include "link/vesk_places.h"
 #include "live/live_ticket.h"
 #include "report/report_sheet.h"
 
@@ -45,6 +47,18 @@ void readRecords(const Json &json)
     LiveChat::fromJson(json);
     for (const QVariant &reason : reportReasons(json)) {
         FUZZ_CHECK(!reason.toMap().value(QStringLiteral("key")).toString().isEmpty());
+    }
+    const QList<Json> places = VeskPlaces::list(coerce::member(json, "items"));
+    const VeskPlaces::Shown shown = VeskPlaces::select(places, {});
+    FUZZ_CHECK(shown.top.size() + shown.bottom.size() + shown.popups.size() <= places.size());
+    for (const Json &place : places) {
+        const QVariantMap view = VeskPlaces::view(place);
+        FUZZ_CHECK(view.value(QStringLiteral("title")).toString().size() <=
+                   VeskPlaces::kMaxTextChars + 1);
+        FUZZ_CHECK(view.value(QStringLiteral("entries")).toList().size() <=
+                   VeskPlaces::kMaxEntries);
+        VeskPlaces::countdownText(view.value(QStringLiteral("until")).toString(), {},
+                                  QDateTime::currentDateTimeUtc());
     }
 }
 

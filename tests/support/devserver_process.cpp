@@ -36,12 +36,15 @@ bool DevServerProcess::start(const QStringList &extraArguments)
                                       QUuid::createUuid().toString(QUuid::Id128));
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_process->start(QStringLiteral(VIDEOS_DEVSERVER_BIN),
-                     QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                 QStringLiteral("--data"), m_dataDir,
-                                 QStringLiteral("--media-cache"),
-                                 QStringLiteral(VIDEOS_DEVSERVER_MEDIA_CACHE)} +
-                         extraArguments);
+    QStringList arguments{
+        QStringLiteral("--port"),        QStringLiteral("0"),
+        QStringLiteral("--data"),        m_dataDir,
+        QStringLiteral("--media-cache"), QStringLiteral(VIDEOS_DEVSERVER_MEDIA_CACHE)};
+    // Screens are tested without the maker's strips and popups over them.
+    if (!extraArguments.contains(QStringLiteral("--placements"))) {
+        arguments << QStringLiteral("--placements") << QStringLiteral("none");
+    }
+    m_process->start(QStringLiteral(VIDEOS_DEVSERVER_BIN), arguments + extraArguments);
     if (!m_process->waitForStarted(10000)) {
         return false;
     }

@@ -1,0 +1,247 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Hud
+import Videos
+
+// One placement from its display form: its layout's content in a column, the close button
+// at the top right, on the maker's gradient when it has one.
+Rectangle {
+    id: item
+
+    required property var shown
+    // In a strip (else in the popup): lower pictures and tighter spacing.
+    property bool strip: true
+
+    readonly property bool framed: shown.framed === true
+    readonly property color ink: framed ? shown.ink : Theme.text
+    readonly property string layout: shown.layout
+    objectName: "vesk-place-" + shown.id
+    implicitHeight: Math.max(content.implicitHeight, closeButton.height)
+                    + content.anchors.topMargin + content.anchors.bottomMargin
+    color: "transparent"
+    clip: true
+
+    // The maker's colours, left to right.
+    Rectangle {
+        anchors.fill: parent
+        visible: item.framed
+        radius: item.radius
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: item.framed ? item.shown.bg1 : "transparent" }
+            GradientStop { position: 1; color: item.framed ? item.shown.bg2 : "transparent" }
+        }
+    }
+
+    Column {
+        id: content
+        anchors.left: parent.left
+        anchors.right: closeButton.left
+        anchors.top: parent.top
+        anchors.leftMargin: 14
+        anchors.topMargin: item.strip ? 8 : 18
+        anchors.bottomMargin: item.strip ? 8 : 14
+        spacing: 6
+
+        Text {
+            width: parent.width
+            visible: text !== "" && (item.layout === "text" || item.layout === "countdown"
+                                     || item.layout === "cards" || item.layout === "slider")
+            text: item.shown.title
+            color: item.ink
+            font.pixelSize: 18
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+
+        Text {
+            width: parent.width
+            visible: text !== "" && item.layout === "text"
+            text: item.shown.text
+            color: item.ink
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+        }
+
+        // A picture that fails or never arrives takes no space.
+        Image {
+            id: picture
+            objectName: "vesk-place-picture-" + item.shown.id
+            width: parent.width
+            height: status !== Image.Ready ? 0
+                  : item.strip ? 110 : Math.min(implicitHeight * width / Math.max(1, implicitWidth), implicitHeight)
+            visible: item.layout === "image" && status === Image.Ready
+            source: item.layout === "image" ? item.shown.src : ""
+            sourceSize.width: 1040
+            asynchronous: true
+            fillMode: Image.PreserveAspectFit
+            horizontalAlignment: Image.AlignLeft
+            Accessible.role: Accessible.Graphic
+            Accessible.name: item.shown.alt
+
+            MouseArea {
+                anchors.fill: parent
+                enabled: item.shown.link !== ""
+                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: VeskPlaces.open(item.shown.link)
+            }
+        }
+
+        Text {
+            width: parent.width
+            visible: text !== "" && item.layout === "image"
+            text: item.shown.caption
+            color: item.ink
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+        }
+
+        PlaceButton {
+            objectName: "vesk-place-video-" + item.shown.id
+            visible: item.layout === "video"
+            iconName: "play_arrow"
+            text: item.shown.title !== "" ? item.shown.title : "▶"
+            url: item.shown.url
+            framed: item.framed
+            ink: item.ink
+        }
+
+        PlaceCountdown {
+            width: parent.width
+            visible: item.layout === "countdown"
+            until: item.shown.until
+            after: item.shown.after
+            color: item.ink
+        }
+
+        Flow {
+            width: parent.width
+            visible: item.layout === "buttons"
+            spacing: 8
+
+            Repeater {
+                model: item.layout === "buttons" ? item.shown.entries : []
+
+                PlaceButton {
+                    required property var modelData
+                    text: modelData.label
+                    url: modelData.url
+                    ghost: modelData.ghost
+                    framed: item.framed
+                    ink: item.ink
+                }
+            }
+        }
+
+        ListView {
+            id: cards
+            width: parent.width
+            height: item.strip ? 120 : 190
+            visible: item.layout === "cards" || item.layout === "slider"
+            orientation: ListView.Horizontal
+            spacing: 10
+            clip: true
+            model: visible ? item.shown.entries : []
+
+            delegate: Rectangle {
+                id: card
+                required property var modelData
+                width: 190
+                height: cards.height
+                radius: 12
+                color: Theme.alpha(item.framed ? "white" : Theme.text, 0.12)
+                clip: true
+
+                Column {
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    spacing: 4
+
+                    Image {
+                        id: cardPicture
+                        width: parent.width
+                        height: status === Image.Ready ? Math.min(cards.height * 0.55, 110) : 0
+                        visible: card.modelData.img !== "" && status === Image.Ready
+                        source: card.modelData.img
+                        sourceSize.width: 380
+                        asynchronous: true
+                        fillMode: Image.PreserveAspectCrop
+                    }
+                    Text {
+                        visible: card.modelData.img === "" && text !== ""
+                        text: card.modelData.icon
+                        font.pixelSize: 24
+                    }
+                    Text {
+                        width: parent.width
+                        visible: text !== ""
+                        text: card.modelData.title
+                        color: item.ink
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        width: parent.width
+                        visible: card.modelData.img === "" && text !== ""
+                        text: card.modelData.text
+                        color: item.ink
+                        font.pixelSize: 12
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                    }
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: card.modelData.url !== ""
+                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onClicked: VeskPlaces.open(card.modelData.url)
+                }
+            }
+        }
+
+        Text {
+            width: parent.width
+            visible: item.layout === "quote"
+            text: "“" + item.shown.text + "”"
+            color: item.ink
+            font.pixelSize: 18
+            font.italic: true
+            wrapMode: Text.Wrap
+        }
+
+        Text {
+            width: parent.width
+            visible: item.layout === "quote" && item.shown.by !== ""
+            text: "— " + item.shown.by
+            color: item.ink
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+        }
+
+        PlaceButton {
+            visible: (item.layout === "text" || item.layout === "countdown") && item.shown.label !== ""
+            text: item.shown.label
+            url: item.shown.url
+            framed: item.framed
+            ink: item.ink
+        }
+    }
+
+    ToolButton {
+        id: closeButton
+        objectName: "vesk-place-close-" + item.shown.id
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: content.anchors.topMargin - 8
+        anchors.rightMargin: 4
+        iconName: "close"
+        inkColor: item.ink
+        Accessible.name: VeskPlaces.rt("Close")
+        onClicked: VeskPlaces.close(item.shown.id)
+    }
+}
