@@ -3,7 +3,7 @@
 #include "components/video_card_model.h"
 
 #include "app/look.h"
-#include <QElapsedTimer>
+#include "frame_pacer.h"
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kCards = 10000;
 constexpr int kMaxFrames = 1200;
-constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
 QList<VideoCard> syntheticCards()
 {
@@ -83,13 +82,7 @@ const char *kRectDelegate = R"(Rectangle {
         color: "#172036"
     })";
 
-struct FlickResult
-{
-    int frames = 0;
-    int dropped = 0;
-};
-
-FlickResult flick(QQmlEngine &engine, VideoCardModel &model, const char *delegate)
+FrameCount flick(QQmlEngine &engine, VideoCardModel &model, const char *delegate)
 {
     QQuickWindow window;
     window.resize(1280, 720);
@@ -105,32 +98,20 @@ FlickResult flick(QQmlEngine &engine, VideoCardModel &model, const char *delegat
     grid->setParentItem(window.contentItem());
     window.show();
 
-    FlickResult result;
-    QElapsedTimer clock;
-    QEventLoop loop;
     double step = 0;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+    const FrameCount result = paceFrames(window, kMaxFrames, [&] {
         if (step == 0) { // the first frame: the grid is laid out now
             const double extent = grid->property("contentHeight").toDouble() - grid->height();
             step = std::max(600.0, extent / kMaxFrames);
-            clock.start();
-        } else {
-            ++result.frames;
-            if (clock.nsecsElapsed() / 1e6 > 1.5 * kFrameBudgetMs) {
-                ++result.dropped;
-            }
-            clock.restart();
         }
         const double next = grid->property("contentY").toDouble() + step;
         const double end = grid->property("contentHeight").toDouble() - grid->height();
-        if (next >= end || result.frames >= kMaxFrames) {
-            loop.quit();
-            return;
+        if (next >= end) {
+            return false;
         }
         grid->setProperty("contentY", next);
-        window.update();
+        return true;
     });
-    loop.exec();
     delete grid;
     return result;
 }
@@ -147,17 +128,16 @@ int main(int argc, char **argv)
     model.append(syntheticCards());
 
     QTextStream out(stdout);
-    const FlickResult rects = flick(engine, model, kRectDelegate);
-    const FlickResult cards = flick(engine, model, kCardDelegate);
+    const FrameCount rects = flick(engine, model, kRectDelegate);
+    const FrameCount cards = flick(engine, model, kCardDelegate);
     if (rects.frames == 0 || cards.frames == 0) {
         out << "a grid did not run\n";
         return 1;
     }
-    out << "plain rectangles: " << rects.dropped << " of " << rects.frames
-        << " frames over budget\n";
-    out << "video cards: " << cards.dropped << " of " << cards.frames << " frames over budget\n";
+    out << "plain rectangles: " << rects.over << " of " << rects.frames << " frames over budget\n";
+    out << "video cards: " << cards.over << " of " << cards.frames << " frames over budget\n";
     // One added to both sides, so a baseline without drops still gives a number.
-    const double ratio = (cards.dropped + 1.0) / (rects.dropped + 1.0);
+    const double ratio = (cards.over + 1.0) / (rects.over + 1.0);
     out << "ratio grid_dropped_frames " << QString::number(ratio, 'f', 2) << " (target <= 1.1)\n";
     return 0;
 }
