@@ -1,12 +1,12 @@
 #include "vesk_apps_page.h"
 
+#include "legal/browser_launcher.h"
 #include "vesk_download.h"
 #include "vesk_registry.h"
 #include "vesk_suite.h"
 #include "vesk_texts.h"
 #include "vesk_updater.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrlQuery>
 
@@ -24,8 +24,7 @@ QVariantMap tileOf(const VeskApp &app)
 
 } // namespace
 
-VeskAppsPage::VeskAppsPage(QObject *parent)
-    : QObject(parent), m_opener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+VeskAppsPage::VeskAppsPage(QObject *parent) : QObject(parent)
 {
     // Back in front: the user may have updated elsewhere meanwhile.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -213,7 +212,7 @@ void VeskAppsPage::openApp(const QString &id)
         query.addQueryItem(QStringLiteral("do"), QStringLiteral("home"));
         query.addQueryItem(QStringLiteral("from"), ownVeskId());
         url.setQuery(query);
-        opened = url.isValid() && m_opener(url);
+        opened = url.isValid() && openInBrowser(url.toString());
     }
     if (!opened) {
         Q_EMIT message(rt(QStringLiteral("Could not open it.")));

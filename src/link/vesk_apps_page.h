@@ -6,10 +6,8 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 #include <optional>
 
 namespace videos {
@@ -38,15 +36,11 @@ class VeskAppsPage : public QObject
     Q_PROPERTY(double downloadFraction READ downloadFraction NOTIFY changed)
 
 public:
-    using Opener = std::function<bool(const QUrl &)>;
-
     explicit VeskAppsPage(QObject *parent = nullptr);
     ~VeskAppsPage() override;
 
     VeskSuite *suite() const { return m_suite; }
     void setSuite(VeskSuite *suite);
-    // How an app's web page is handed to the system (tests record it instead).
-    void setOpener(Opener opener) { m_opener = std::move(opener); }
 
     bool loading() const { return !m_installed; }
     QVariantList sections() const;
@@ -84,7 +78,6 @@ private:
     QCoro::Task<> refreshInstalled();
 
     QPointer<VeskSuite> m_suite;
-    Opener m_opener;
     std::optional<QStringList> m_installed;
     VeskProfile m_profile;
     std::optional<VeskUpdate> m_selfUpdate;

@@ -3,6 +3,7 @@
 // and its download; and the apps button's badge and the run's background check.
 #include "app/messages.h"
 #include "fake_vesk_platform.h"
+#include "legal/browser_launcher.h"
 #include "link/vesk_apps_button.h"
 #include "link/vesk_apps_page.h"
 #include "link/vesk_profile.h"
@@ -107,7 +108,7 @@ void TstVeskAppsPage::init()
 void TstVeskAppsPage::openPage()
 {
     m_page = std::make_unique<VeskAppsPage>();
-    m_page->setOpener([this](const QUrl &url) {
+    setBrowserOpener([this](const QUrl &url) {
         m_opened << url;
         return m_opens;
     });
