@@ -53,18 +53,11 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTemporaryDir dir;
     BenchServer server;
-    if (!server.startOrSay(dir, out)) {
-        return 1;
-    }
-    qputenv("VIDEOS_SERVER_URL", server.url().toUtf8());
-    qputenv("VIDEOS_SETTINGS_FILE", dir.filePath(QStringLiteral("settings.ini")).toUtf8());
     QQmlEngine engine;
     QQuickWindow window;
-    if (!openAppWindow(engine, window)) {
-        out << "the app did not start\n";
+    if (!showAppOnLocalServer(server, dir, out, engine, window)) {
         return 1;
     }
-    window.show();
     QQuickItem *grid = nullptr;
     const bool settled = waitUntil(
         [&] {

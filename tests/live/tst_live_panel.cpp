@@ -20,14 +20,10 @@ using testing::FakeLiveEngine;
 using testing::FakeMedia;
 using testing::HttpRequest;
 using testing::HttpResponse;
+using testing::json;
 using testing::LoopbackServer;
 
 namespace {
-
-HttpResponse json(int status, const QByteArray &body)
-{
-    return HttpResponse{status, body, "application/json", {}, false};
-}
 
 const QByteArray kHostTicket = R"({"mode":"mesh","role":"host","ws_path":"/ws/live?ticket=s"})";
 

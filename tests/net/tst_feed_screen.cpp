@@ -21,6 +21,7 @@
 using namespace videos;
 using testing::HttpRequest;
 using testing::HttpResponse;
+using testing::json;
 using testing::LoopbackServer;
 
 namespace {
@@ -33,11 +34,6 @@ QByteArray page(int firstId, int count, bool more, const char *extra = "")
                  R"(,"title":"t"})";
     }
     return "{\"items\":[" + items + "],\"has_more\":" + (more ? "true" : "false") + extra + "}";
-}
-
-HttpResponse json(int status, const QByteArray &body)
-{
-    return HttpResponse{status, body, "application/json", {}, false};
 }
 
 // A sign-in answer for `user`, whose token is "tok-" followed by the name.

@@ -22,14 +22,10 @@
 using namespace videos;
 using testing::HttpRequest;
 using testing::HttpResponse;
+using testing::json;
 using testing::LoopbackServer;
 
 namespace {
-
-HttpResponse json(int status, const QByteArray &body)
-{
-    return HttpResponse{status, body, "application/json", {}, false};
-}
 
 QByteArray cards(int first, int count)
 {

@@ -16,14 +16,10 @@
 
 using namespace videos;
 using testing::HttpResponse;
+using testing::json;
 using testing::LoopbackServer;
 
 namespace {
-
-HttpResponse json(int status, const QByteArray &body)
-{
-    return HttpResponse{status, body, "application/json", {}, false};
-}
 
 const QString kWentWrong = QString::fromUtf8("Something went wrong — try again.");
 const QString kThanks = QStringLiteral("Thank you. Your report was sent and will be reviewed.");

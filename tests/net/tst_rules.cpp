@@ -18,14 +18,10 @@
 using namespace videos;
 using testing::HttpRequest;
 using testing::HttpResponse;
+using testing::json;
 using testing::LoopbackServer;
 
 namespace {
-
-HttpResponse json(int status, const QByteArray &body)
-{
-    return HttpResponse{status, body, "application/json", {}, false};
-}
 
 // Answers every screen the Navigator is asked to open, and remembers what was asked.
 struct ScreenAnswerer

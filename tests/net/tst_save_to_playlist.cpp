@@ -27,13 +27,9 @@
 using namespace videos;
 using testing::HttpRequest;
 using testing::HttpResponse;
+using testing::json;
 
 namespace {
-
-HttpResponse json(int status, const QByteArray &body)
-{
-    return HttpResponse{status, body, "application/json", {}, false};
-}
 
 Json bodyOf(const HttpRequest &r)
 {

@@ -23,6 +23,7 @@ using namespace videos;
 using testing::FakeTokenStore;
 using testing::HttpRequest;
 using testing::HttpResponse;
+using testing::json;
 using testing::LoopbackServer;
 
 namespace {
@@ -36,11 +37,6 @@ void run(QCoro::Task<void> task)
         co_await std::move(t);
         co_return true;
     }(std::move(task)));
-}
-
-HttpResponse json(int status, const QByteArray &body)
-{
-    return HttpResponse{status, body, "application/json", {}, false};
 }
 
 Json bodyOf(const HttpRequest &request)

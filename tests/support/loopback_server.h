@@ -35,6 +35,11 @@ struct HttpResponse
     bool cutMidBody = false; // announce the whole body, send half, close
 };
 
+inline HttpResponse json(int status, const QByteArray &body)
+{
+    return HttpResponse{status, body, "application/json", {}, false};
+}
+
 // A small HTTP/1.1 server on 127.0.0.1 that records every request and answers through
 // `handler`. It runs on the test's own event loop.
 class LoopbackServer : public QObject

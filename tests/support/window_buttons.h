@@ -21,6 +21,27 @@ inline QQuickItem *findItem(QQuickItem *under, const QString &objectName)
     return nullptr;
 }
 
+// Where a click lands in the middle of an item, in window coordinates.
+inline QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// The first shown item of a window with that object name, breadth first through the whole
+// visual tree (a repeater's items are not its QObject children).
+inline QQuickItem *findShown(QQuickWindow *window, const QString &objectName)
+{
+    QList<QQuickItem *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *next = pending.takeFirst();
+        if (next->objectName() == objectName && next->isVisible()) {
+            return next;
+        }
+        pending.append(next->childItems());
+    }
+    return nullptr;
+}
+
 // The shown buttons of a window by their accessible names, searched through the whole
 // visual tree (full screen moves items, menus and sheets live in the window's overlay).
 inline QList<QPair<QString, QQuickItem *>> shownButtons(QQuickWindow *window)

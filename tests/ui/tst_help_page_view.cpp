@@ -18,18 +18,9 @@
 using namespace videos;
 using testing::HttpRequest;
 using testing::HttpResponse;
+using testing::json;
 
 namespace {
-
-HttpResponse json(int status, const QByteArray &body)
-{
-    return HttpResponse{status, body, "application/json", {}, false};
-}
-
-QPoint centre(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 const QByteArray kTopics = R"({"topics":[
   {"id":"watch","icon":"🎬","title":"Watching","summary":"Play and resume",
@@ -126,7 +117,7 @@ void TstHelpPageView::askSearchAndTicket()
     QVERIFY(!item("offlineLine")->isVisible());
 
     // A question: the answer in bold, the server's own markup shown as text.
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item("askField")));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(item("askField")));
     type(QStringLiteral("how to stream"));
     QCOMPARE(item("askField")->property("text").toString(), QStringLiteral("how to stream"));
     QTest::keyClick(m_window, Qt::Key_Return);
@@ -138,7 +129,7 @@ void TstHelpPageView::askSearchAndTicket()
     shoot(QStringLiteral("answer"));
 
     // Its source: that topic first and open.
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item("sourceChip")));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(item("sourceChip")));
     QTRY_VERIFY_WITH_TIMEOUT(!cards().isEmpty() &&
                                  testing::findItem(cards().first(), "topicBody")->isVisible(),
                              testing::kWaitMs);
@@ -149,7 +140,7 @@ void TstHelpPageView::askSearchAndTicket()
     // Search typed in one go: the list changes under the field at every key.
     QQuickItem *search = item("searchField");
     QMetaObject::invokeMethod(item("helpList"), "positionViewAtBeginning");
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(search));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(search));
     QTRY_VERIFY_WITH_TIMEOUT(search->hasActiveFocus(), testing::kWaitMs);
     type(QStringLiteral("CAMERA stream"));
     QCOMPARE(search->property("text").toString(), QStringLiteral("CAMERA stream"));
@@ -157,17 +148,17 @@ void TstHelpPageView::askSearchAndTicket()
 
     // A ticket.
     QSignalSpy shown(&Messages::instance(), &Messages::shown);
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item("contactButton")));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(item("contactButton")));
     QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("contactDialog"));
     QVERIFY(dialog);
     QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), testing::kWaitMs);
     QQuickItem *contact = item("ticketContact");
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(contact));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(contact));
     type(QStringLiteral("asha@example.com"));
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item("ticketMessage")));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(item("ticketMessage")));
     type(QStringLiteral("It stops."));
     shoot(QStringLiteral("ticket"));
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item("ticketSend")));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(item("ticketSend")));
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, testing::kWaitMs);
     QCOMPARE(shown[0][0].toString(),
              QStringLiteral("Thank you — we will reply on your phone or email. Ticket no. "

@@ -5,6 +5,7 @@
 #include "devserver_process.h"
 #include "store/session.h"
 #include "waits.h"
+#include "window_buttons.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -24,18 +25,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
 private:
-    QQuickItem *find(const QString &name) const
-    {
-        QList<QQuickItem *> pending{m_window->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem *next = pending.takeFirst();
-            if (next->objectName() == name && next->isVisible()) {
-                return next;
-            }
-            pending.append(next->childItems());
-        }
-        return nullptr;
-    }
+    QQuickItem *find(const QString &name) const { return testing::findShown(m_window, name); }
     QObject *controllerOf(const char *className) const
     {
         QList<QObject *> pending{m_window->contentItem()};

@@ -17,13 +17,9 @@
 using namespace videos;
 using testing::HttpRequest;
 using testing::HttpResponse;
+using testing::json;
 
 namespace {
-
-HttpResponse json(int status, const QByteArray &body)
-{
-    return HttpResponse{status, body, "application/json", {}, false};
-}
 
 // Two-step sign-in: any password asks for a code; only 123456 is right.
 HttpResponse twoStepServer(const HttpRequest &r)

@@ -69,11 +69,6 @@ Json placements(const QString &base)
     return items;
 }
 
-QPoint centre(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 } // namespace
 
 class TstPlacesView : public QObject
@@ -182,7 +177,7 @@ void TstPlacesView::everyLayoutShowsInThePopupUntilClosed()
         if (kLayouts[i] == QLatin1String("video")) {
             QQuickItem *play = item(QStringLiteral("vesk-place-video-") + id);
             QVERIFY(play && play->isVisible());
-            QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(play));
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(play));
             QTRY_COMPARE_WITH_TIMEOUT(m_opened.value(m_opened.size() - 1),
                                       QStringLiteral("tel:+912012345678"), testing::kWaitMs);
         }
@@ -199,7 +194,7 @@ void TstPlacesView::everyLayoutShowsInThePopupUntilClosed()
         if (i % 2 == 0) {
             QQuickItem *close = item(QStringLiteral("vesk-place-close-") + id);
             QVERIFY(close);
-            QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(close));
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(close));
         } else {
             QTest::keyClick(m_window, Qt::Key_Escape);
         }

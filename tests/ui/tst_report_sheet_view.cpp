@@ -21,18 +21,9 @@
 using namespace videos;
 using testing::HttpRequest;
 using testing::HttpResponse;
+using testing::json;
 
 namespace {
-
-HttpResponse json(int status, const QByteArray &body)
-{
-    return HttpResponse{status, body, "application/json", {}, false};
-}
-
-QPoint centre(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 void typeText(QWindow *window, const QString &text)
 {
@@ -110,13 +101,13 @@ void TstReportSheetView::chooseTypeRefusedThenSent()
     QCOMPARE(send->property("text").toString(), QStringLiteral("Send report"));
     QVERIFY(!send->isEnabled());
 
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item("reason_hate")));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(item("reason_hate")));
     QVERIFY(item("reason_hate")->property("checked").toBool());
     QVERIFY(send->isEnabled());
 
     // Typed text, then a long paste before it: the paste is cut, what was typed stays.
     QQuickItem *note = item("noteField");
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(note));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(note));
     typeText(m_window, QStringLiteral("Look at it"));
     QGuiApplication::clipboard()->setText(QString(1200, QLatin1Char('x')));
     QTest::keyClick(m_window, Qt::Key_Home, Qt::ControlModifier);
@@ -128,7 +119,7 @@ void TstReportSheetView::chooseTypeRefusedThenSent()
     QCOMPARE(note->property("text").toString(), full);
 
     m_reportStatus = 403;
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(send));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(send));
     QTRY_VERIFY_WITH_TIMEOUT(item("reportError") && item("reportError")->isVisible(),
                              testing::kWaitMs);
     QCOMPARE(item("reportError")->property("text").toString(),
@@ -138,7 +129,7 @@ void TstReportSheetView::chooseTypeRefusedThenSent()
     QVERIFY(!done);
 
     m_reportStatus = 200;
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(send));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(send));
     QTRY_VERIFY_WITH_TIMEOUT(done, testing::kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<QObject *>(QStringLiteral("reportSheet")),
                              testing::kWaitMs);
@@ -160,7 +151,7 @@ void TstReportSheetView::escapeDismisses()
     QSignalSpy shown(&Messages::instance(), &Messages::shown);
     const qsizetype requests = m_server.requests.size();
 
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item("reason_spam")));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(item("reason_spam")));
     QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(done, testing::kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<QObject *>(QStringLiteral("reportSheet")),

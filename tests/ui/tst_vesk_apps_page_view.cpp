@@ -23,11 +23,6 @@ namespace {
 
 const QByteArray kPackage = QByteArray("PK\x03\x04 the next build ").repeated(20000);
 
-QPoint centre(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 QByteArray registry(const QString &base)
 {
     const QByteArray digest =
@@ -116,7 +111,7 @@ void TstVeskAppsPageView::badgePageAndUpdate()
     QCOMPARE(item("veskUpdateBadge")->property("text").toString(), QStringLiteral("1"));
     shoot(QStringLiteral("badge"));
 
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item("veskAppsIcon")));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(item("veskAppsIcon")));
     QTRY_VERIFY_WITH_TIMEOUT(item("veskAppsPage") && item("connectCard") &&
                                  item("connectCard")->isVisible(),
                              testing::kWaitMs);
@@ -146,7 +141,7 @@ void TstVeskAppsPageView::badgePageAndUpdate()
     const QString package = m_home.filePath(QStringLiteral("vesk_updates/videos-491600.zip"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(package), testing::kWaitMs);
     QVERIFY(QFile::remove(package));
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item("updateButton")));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(item("updateButton")));
     QTRY_VERIFY_WITH_TIMEOUT(item("packageNote")->isVisible(), testing::kWaitMs);
     QQuickItem *progress = item(QStringLiteral("downloadText"));
     QVERIFY(progress);

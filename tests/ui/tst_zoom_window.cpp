@@ -6,6 +6,7 @@
 #include "app_window.h"
 #include "devserver_process.h"
 #include "waits.h"
+#include "window_buttons.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,18 +39,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
 private:
-    QQuickItem *find(const QString &name) const
-    {
-        QList<QQuickItem *> pending{m_window->contentItem()};
-        while (!pending.isEmpty()) {
-            QQuickItem *next = pending.takeFirst();
-            if (next->objectName() == name && next->isVisible()) {
-                return next;
-            }
-            pending.append(next->childItems());
-        }
-        return nullptr;
-    }
+    QQuickItem *find(const QString &name) const { return testing::findShown(m_window, name); }
     qreal zoom() const { return m_viewer->property("zoom").toReal(); }
     QPointF offset() const { return m_viewer->property("offset").toPointF(); }
     QQuickItem *content() const { return m_viewer->property("content").value<QQuickItem *>(); }
