@@ -40,12 +40,11 @@ Popup {
             text: bar.text
             color: Theme.snackText
             wrapMode: Text.Wrap
-            horizontalAlignment: actionButton.visible ? Text.AlignLeft : Text.AlignHCenter
+            horizontalAlignment: Messages.actionLabel.length > 0 ? Text.AlignLeft : Text.AlignHCenter
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }
         Button {
-            id: actionButton
             objectName: "messageAction"
             visible: Messages.actionLabel.length > 0
             flat: true
@@ -57,7 +56,6 @@ Popup {
             }
         }
         ToolButton {
-            id: closeButton
             objectName: "messageClose"
             visible: Messages.stays
             focusPolicy: Qt.NoFocus

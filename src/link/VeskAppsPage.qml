@@ -177,20 +177,20 @@ Page {
                         Label {
                             objectName: "selfUpdateState"
                             Layout.fillWidth: true
-                            text: controller.selfUpdate.released ?? controller.rt("Up to date")
+                            text: controller.selfState
                             color: Theme.muted
                             font.pixelSize: 13
                         }
                     }
                     Icon {
-                        visible: controller.selfUpdate.build === undefined
+                        visible: !controller.updateOffered
                         name: "check_circle"
                         size: 24
                         color: Theme.success
                     }
                     Button {
                         objectName: "updateButton"
-                        visible: controller.selfUpdate.build !== undefined
+                        visible: controller.updateOffered
                         enabled: !controller.downloading
                         text: controller.rt("Update")
                         onClicked: controller.update()
@@ -199,7 +199,7 @@ Page {
                 Label {
                     objectName: "allUpToDate"
                     Layout.fillWidth: true
-                    visible: !controller.checking && controller.selfUpdate.build === undefined
+                    visible: !controller.checking && !controller.updateOffered
                     text: controller.rt("All your TAMBIR apps are up to date.")
                     color: Theme.muted
                     font.pixelSize: 13

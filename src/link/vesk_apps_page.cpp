@@ -92,14 +92,11 @@ QStringList VeskAppsPage::details() const
     return shown;
 }
 
-QVariantMap VeskAppsPage::selfUpdate() const
+QString VeskAppsPage::selfState() const
 {
-    if (!m_selfUpdate) {
-        return {};
-    }
-    return {{QStringLiteral("build"), m_selfUpdate->build},
-            {QStringLiteral("released"), rt(QStringLiteral("Released")) + QLatin1Char(' ') +
-                                             veskBuildDate(m_selfUpdate->build)}};
+    return m_selfUpdate ? rt(QStringLiteral("Released")) + QLatin1Char(' ') +
+                              veskBuildDate(m_selfUpdate->build)
+                        : rt(QStringLiteral("Up to date"));
 }
 
 std::optional<VeskApp> VeskAppsPage::ownApp() const

@@ -28,7 +28,8 @@ class VeskAppsPage : public QObject
     Q_PROPERTY(QStringList details READ details NOTIFY changed)
     Q_PROPERTY(bool connecting READ connecting NOTIFY changed)
     Q_PROPERTY(bool checking READ checking NOTIFY changed)
-    Q_PROPERTY(QVariantMap selfUpdate READ selfUpdate NOTIFY changed)
+    Q_PROPERTY(bool updateOffered READ updateOffered NOTIFY changed)
+    Q_PROPERTY(QString selfState READ selfState NOTIFY changed)
     Q_PROPERTY(QString selfEmoji READ selfEmoji NOTIFY changed)
     Q_PROPERTY(QString selfTitle READ selfTitle NOTIFY changed)
     Q_PROPERTY(QString packageNote READ packageNote NOTIFY changed)
@@ -47,8 +48,9 @@ public:
     QStringList details() const;
     bool connecting() const { return m_connecting; }
     bool checking() const { return m_checking; }
-    // {} when this program is up to date, else {"build", "released"}.
-    QVariantMap selfUpdate() const;
+    bool updateOffered() const { return m_selfUpdate.has_value(); }
+    // "Up to date", or "Released" and the offered build's date.
+    QString selfState() const;
     QString selfEmoji() const;
     // The download dialog's title: this program's emoji and name.
     QString selfTitle() const;

@@ -135,16 +135,16 @@ void TstVeskAppsPage::appsBySectionWithoutThisProgram()
     }
     QCOMPARE(shown, (QStringList{"Social & communication: chat", "Business apps: khata,stock"}));
     QCOMPARE(m_page->selfEmoji(), QStringLiteral("🎬"));
-    QCOMPARE(m_page->selfUpdate().value("build").toLongLong(), 491600);
-    QCOMPARE(m_page->selfUpdate().value("released").toString(),
-             QStringLiteral("Released ") + veskBuildDate(491600));
+    QVERIFY(m_page->updateOffered());
+    QCOMPARE(m_page->selfState(), QStringLiteral("Released ") + veskBuildDate(491600));
     QCOMPARE(m_suite->updater()->updateCount(), 1);
 
     // The page's check forces a fresh registry: an offer gone is gone from the page.
     m_offer = false;
     m_page->checkUpdates();
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->checking(), kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->selfUpdate(), QVariantMap(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->updateOffered(), kWaitMs);
+    QCOMPARE(m_page->selfState(), QStringLiteral("Up to date"));
     QCOMPARE(m_suite->updater()->updateCount(), 0);
 }
 

@@ -6,6 +6,17 @@ import assert from 'node:assert/strict';
 export const WAIT_MS = 40000; // one generous limit for every condition
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+const T0 = Date.now();
+// Seconds since the test began, for its log lines.
+export const elapsed = () => `${((Date.now() - T0) / 1000).toFixed(1)}s`;
+
+// A setting ctest passes in the environment.
+export function need(name) {
+  const value = process.env[name];
+  assert.ok(value, `${name} is not set (run through ctest)`);
+  return value;
+}
+
 // A child process whose stdout lines are kept and can be waited for.
 export class Child {
   constructor(label, program, args, env = {}) {

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { enterNamespace } from '../netns.mjs';
-import { Child, until } from '../processes.mjs';
+import { Child, elapsed, need, until } from '../processes.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 
@@ -23,14 +23,6 @@ const { chromium } = await import('playwright-core');
 
 const PASSWORD = 'demo-password'; // the demo seed's
 const FRAMES = 30; // about a second of video, well past the first keyframe
-const T0 = Date.now();
-const elapsed = () => `${((Date.now() - T0) / 1000).toFixed(1)}s`;
-
-function need(name) {
-  const value = process.env[name];
-  assert.ok(value, `${name} is not set (run through ctest)`);
-  return value;
-}
 
 let dataDir;
 let server;

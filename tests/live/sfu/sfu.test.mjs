@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { enterNamespace, NS_HOST } from '../netns.mjs';
-import { Child, until } from '../processes.mjs';
+import { Child, elapsed, need, until } from '../processes.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const STANDIN = path.join(HERE, 'standin');
@@ -34,14 +34,6 @@ const API_KEY = 'test-key';
 const API_SECRET = fs.readFileSync('/proc/sys/kernel/random/uuid', 'utf8').trim().repeat(2);
 const PASSWORD = 'demo-password'; // the demo seed's
 const FRAMES = 30; // about a second of video, well past the first keyframe
-const T0 = Date.now();
-const elapsed = () => `${((Date.now() - T0) / 1000).toFixed(1)}s`;
-
-function need(name) {
-  const value = process.env[name];
-  assert.ok(value, `${name} is not set (run through ctest)`);
-  return value;
-}
 
 let server;
 let wsUrl;
