@@ -1,9 +1,7 @@
 #include "run_videos_app.h"
 
-#include "api/api.h"
 #include "i18n/i18n.h"
 #include "image_cache.h"
-#include "link/vesk_places.h"
 #include "live/live_engines.h"
 #include "store/preferences.h"
 #include "store/session.h"
@@ -55,13 +53,7 @@ bool runVideosApp(QQmlEngine &engine, QQuickWindow &window, const AppStartOption
     VideosApp::instance().videos();
     Session::instance().init(); // restores the sign-in while the first frames are drawn
     installLiveEngines();
-    static bool placesMade = false;
-    if (!placesMade) { // one for the run, also when a test starts the app twice
-        placesMade = true;
-        Api *api = VideosApp::instance().api();
-        VeskPlaces::install(new VeskPlaces(Preferences::shared(), api->client(), api->baseUrl(), {},
-                                           &VideosApp::instance()));
-    }
+    VideosApp::instance().places();
 
     static ImageCacheFactory images(ImageCacheFactory::defaultDirectory());
     engine.setNetworkAccessManagerFactory(&images);

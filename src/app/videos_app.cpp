@@ -2,6 +2,7 @@
 
 #include "api/api.h"
 #include "api/videos_service.h"
+#include "link/vesk_places.h"
 #include "link/vesk_platform.h"
 #include "link/vesk_suite.h"
 #include "store/preferences.h"
@@ -63,6 +64,16 @@ VeskSuite *VideosApp::suite()
             new VeskSuite(prefs, api()->client(), serverUrl(prefs), systemVeskPlatform(), this);
     }
     return m_suite;
+}
+
+VeskPlaces *VideosApp::places()
+{
+    if (!m_places) {
+        m_places =
+            new VeskPlaces(Preferences::shared(), api()->client(), api()->baseUrl(), {}, this);
+        VeskPlaces::install(m_places);
+    }
+    return m_places;
 }
 
 void VideosApp::setThemeMode(ThemeMode mode)

@@ -11,6 +11,7 @@ namespace videos {
 
 class Api;
 class Preferences;
+class VeskPlaces;
 class VeskSuite;
 class VideosService;
 
@@ -42,6 +43,8 @@ public:
     VideosService *videos();
     // The suite this app belongs to: its registry, downloads and updater, on this system.
     VeskSuite *suite();
+    // The maker's placements, installed as the one the views show.
+    VeskPlaces *places();
 
     ThemeMode themeMode() const { return m_themeMode; }
     void setThemeMode(ThemeMode mode);
@@ -59,6 +62,7 @@ private:
     Api *m_api = nullptr;
     VideosService *m_videos = nullptr;
     VeskSuite *m_suite = nullptr;
+    VeskPlaces *m_places = nullptr;
     ThemeMode m_themeMode = ThemeMode::Dark;
 };
 
