@@ -175,6 +175,8 @@ FocusScope {
                     }
                 }
 
+                AccountButton {}
+
                 Button {
                     id: signInButton
                     objectName: "signInButton"

@@ -307,6 +307,6 @@ FocusScope {
         objectName: "signOutDialog"
         title: qsTr("Sign out?")
         confirmText: qsTr("Sign out")
-        onConfirmed: library.signOut()
+        onConfirmed: Session.signOut()
     }
 }

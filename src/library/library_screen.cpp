@@ -217,11 +217,6 @@ void LibraryScreen::signIn()
     Navigator::instance().push(QStringLiteral("screens/LoginScreen.qml"));
 }
 
-void LibraryScreen::signOut()
-{
-    m_session->logout();
-}
-
 void LibraryScreen::newPlaylist()
 {
     askAndCreate();

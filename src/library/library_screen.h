@@ -58,7 +58,6 @@ public:
     Q_INVOKABLE void openScreen(const QString &screen);
     Q_INVOKABLE void viewChannel();
     Q_INVOKABLE void signIn();
-    Q_INVOKABLE void signOut();
     // Asks for a name and visibility, creates the playlist, then reloads.
     Q_INVOKABLE void newPlaylist();
     QCoro::Task<> createPlaylist(QString name, QString visibility);

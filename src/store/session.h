@@ -58,6 +58,8 @@ public:
     QCoro::Task<LoginResult> login(QString username, QString password);
     QCoro::Task<LoginResult> verifyMfa(QString mfaToken, QString code);
     QCoro::Task<void> logout();
+    // logout, from a view that does not wait for it.
+    Q_INVOKABLE void signOut() { logout(); }
     // The server answered 401: forget the sign-in, silently. Nothing happens when signed out.
     Q_INVOKABLE void expired();
     // Whether this server address may receive the session cookie (https, or this machine).

@@ -1,6 +1,7 @@
 // A user's walk in a real window against the local suite server: Home → a channel → one
 // of its videos → back → back → You (signing in from its prompt) → a playlist → back, with
-// a screenshot of each page and the library loaded again when the playlist closes.
+// a screenshot of each page and the library loaded again when the playlist closes; then the
+// account menu: the user's channel, and signing out after the question.
 #include "app_window.h"
 #include "devserver_process.h"
 #include "store/session.h"
@@ -201,6 +202,28 @@ void TstLibraryWalk::homeChannelVideoYouPlaylist()
     QVERIFY(back(QStringLiteral("homeShell")));
     QTRY_VERIFY_WITH_TIMEOUT(loading.size() >= 2, testing::kWaitMs); // a load ran and ended
     QVERIFY(!library->property("loading").toBool());
+
+    // The account menu in the app bar: the user's channel, then signing out after the question.
+    QQuickItem *account = find(QStringLiteral("accountButton"));
+    QVERIFY(account);
+    click(account);
+    QObject *menu = account->findChild<QObject *>(QStringLiteral("accountMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), testing::kWaitMs);
+    QCOMPARE(find(QStringLiteral("accountName"))->property("text").toString(),
+             Session::instance().username());
+    screenshot(QStringLiteral("account_menu"));
+    click(find(QStringLiteral("yourChannelItem")));
+    QVERIFY(shown(QStringLiteral("channelScreen")));
+    QVERIFY(back(QStringLiteral("homeShell")));
+    click(account);
+    QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("signOutItem")), testing::kWaitMs);
+    click(find(QStringLiteral("signOutItem")));
+    QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("confirmButton")), testing::kWaitMs);
+    QVERIFY(Session::instance().signedIn()); // asked first
+    click(find(QStringLiteral("confirmButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!Session::instance().signedIn(), testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!account->isVisible(), testing::kWaitMs);
 }
 
 void TstLibraryWalk::cleanupTestCase()
