@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "image_cache.h"
 #include "live/live_engines.h"
+#include "network_proxy.h"
 #include "store/preferences.h"
 #include "store/session.h"
 #include "videos_app.h"
@@ -48,6 +49,7 @@ bool runVideosApp(QQmlEngine &engine, QQuickWindow &window, const AppStartOption
     keepTextureAtlasSmall();
     I18n::instance().initI18n(&Preferences::shared(), options.catalogPath);
     installTranslator(engine);
+    useNetworkProxy(Preferences::shared()); // before the first connection, images included
 
     VideosApp::instance().api(); // the shared objects exist before the first screen asks
     VideosApp::instance().videos();

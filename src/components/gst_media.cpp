@@ -1,5 +1,6 @@
 #include "gst_media.h"
 
+#include "app/network_proxy.h"
 #include "components/media_framework.h"
 #include "components/video_sink.h"
 
@@ -20,6 +21,15 @@ constexpr int kPollMs = 100;
 qint64 toMs(gint64 ns)
 {
     return ns < 0 ? 0 : ns / GST_MSECOND;
+}
+
+// playbin makes the source only once it knows the URI's scheme; an http source takes the
+// manual proxy here, and other sources (files) have no such property.
+void setSourceProxy(GstElement *, GstElement *source, gpointer uri)
+{
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(source), "proxy")) {
+        g_object_set(source, "proxy", static_cast<const char *>(uri), nullptr);
+    }
 }
 
 } // namespace
@@ -56,6 +66,12 @@ void GstMedia::buildPipeline()
     // Keeps the pitch at other speeds, where the plugin is installed.
     if (GstElement *tempo = gst_element_factory_make("scaletempo", nullptr)) {
         g_object_set(d->playbin, "audio-filter", tempo, nullptr);
+    }
+    const QByteArray proxy = mediaProxyUri().toUtf8();
+    if (!proxy.isEmpty()) {
+        g_signal_connect_data(
+            d->playbin, "source-setup", G_CALLBACK(setSourceProxy), g_strdup(proxy.constData()),
+            [](gpointer uri, GClosure *) { g_free(uri); }, GConnectFlags(0));
     }
     d->bus = gst_element_get_bus(d->playbin);
 }
