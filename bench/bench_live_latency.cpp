@@ -12,7 +12,6 @@
 #include "live_latency.h"
 
 #include "components/appsink_bridge.h"
-#include "components/media_framework.h"
 
 #include <QGuiApplication>
 #include <gst/gst.h>
@@ -94,9 +93,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    MediaFramework::instance().start();
-    if (!waitUntil([] { return MediaFramework::instance().ready(); }, kSetupMs)) {
-        out << "GStreamer did not start\n";
+    if (!startMediaOrSay(out)) {
         return 1;
     }
     QTemporaryDir dir;

@@ -3,8 +3,6 @@
 // the mesh, in one run. Tickets come from two local servers, one in each mode.
 #include "live_latency.h"
 
-#include "components/media_framework.h"
-
 #include <QGuiApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -76,9 +74,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    MediaFramework::instance().start();
-    if (!waitUntil([] { return MediaFramework::instance().ready(); }, kSetupMs)) {
-        out << "GStreamer did not start\n";
+    if (!startMediaOrSay(out)) {
         return 1;
     }
     const QString secret = QUuid::createUuid().toString(QUuid::Id128).repeated(2);

@@ -7,11 +7,13 @@
 #include "bench_runs.h"
 #include "live_peer.h"
 
+#include "components/media_framework.h"
 #include "components/video_sink.h"
 #include "live/gst_mesh_media.h"
 #include "live/sfu_engine.h"
 
 #include <QEventLoop>
+#include <QTextStream>
 #include <deque>
 
 namespace livelatency {
@@ -32,6 +34,17 @@ struct Shown
     QSize size;
     std::vector<uchar> luma;
 };
+
+// GStreamer started and ready; says why not on `out`.
+inline bool startMediaOrSay(QTextStream &out)
+{
+    videos::MediaFramework::instance().start();
+    if (!waitUntil([] { return videos::MediaFramework::instance().ready(); }, kSetupMs)) {
+        out << "GStreamer did not start\n";
+        return false;
+    }
+    return true;
+}
 
 inline std::vector<uchar> lumaSample(const VideoFrame &frame)
 {
