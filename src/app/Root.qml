@@ -2,7 +2,8 @@ import QtQuick
 import Videos
 
 // The application root: every screen lives in the navigation stack, which sits inside
-// the zoom host, inside the placements host, so both stay put while screens change.
+// the zoom host, inside the placements host, so both stay put while screens change. The
+// mini player is a window of its own, made the first time a video goes there.
 // The first frame is only the backdrop colour: the stack, the controls and the home shell are
 // built right after it, so the window shows at once.
 Item {
@@ -36,4 +37,28 @@ Item {
             }
         }
     }
+
+    Loader {
+        id: miniLoader
+        active: false
+        sourceComponent: MiniPlayer { mainWindow: root.Window.window }
+    }
+
+    Connections {
+        target: NowPlaying
+        function onHostChanged() {
+            if (NowPlaying.mini) {
+                miniLoader.active = true
+            }
+        }
+    }
+
+    // Closing the main window ends the run, the mini player with it.
+    Connections {
+        target: root.Window.window
+        function onClosing() { NowPlaying.closePlayer() }
+    }
+
+    Component.onCompleted: NowPlaying.miniAvailable = true
+    Component.onDestruction: NowPlaying.miniAvailable = false
 }

@@ -5,18 +5,32 @@ import Videos
 // The file player: a spinner while opening, the video with its controls once open, and
 // the fallback when the file cannot be played here. Full screen moves the same stage
 // over the whole window; playback goes on. The stage keeps the keyboard: every control
-// hands it back once used, so the player's keys always work.
+// hands it back once used, so the player's keys always work. The player itself belongs
+// to the run (NowPlaying): out of sight while it plays, it goes on in the mini player,
+// and a view of the same file takes it back where it is.
 FocusScope {
     id: root
+    objectName: "filePlayer"
 
-    property alias source: player.source
-    property alias videoId: player.videoId
-    property alias videoSrc: player.videoSrc
-    property alias reportProgress: player.reportProgress
-    property alias resume: player.resume
-    readonly property alias controller: player
+    property url source
+    property double videoId
+    property string videoSrc
+    property bool reportProgress: false
+    property double resume
+    // What the system's media controls show, and their "next".
+    property var card
+    property var nextCard
+    // False while another screen covers this one.
+    property bool shown: true
+    readonly property FilePlayerController controller: _controller
+    readonly property int status: controller ? controller.status : FilePlayerController.Opening
     property bool fullScreen: false
+    // The mini player button: the page should go; the video goes on in the mini player.
+    signal miniPlayerRequested()
+    // The system's media controls asked for the next video.
+    signal nextRequested(var card)
 
+    property FilePlayerController _controller: null
     property int _visibilityBefore: Window.Windowed
 
     function takeKeys() { stage.forceActiveFocus() }
@@ -38,20 +52,67 @@ FocusScope {
         takeKeys()
     }
 
-    FilePlayerController {
-        id: player
-        videoSink: surface.item ? surface.item.videoSink : null
-        onStatusChanged: {
-            if (status === FilePlayerController.Failed) {
+    function claim() {
+        _controller = NowPlaying.open(root, {
+            source: root.source,
+            videoId: root.videoId,
+            videoSrc: root.videoSrc,
+            resume: root.resume,
+            reportProgress: root.reportProgress
+        })
+        NowPlaying.describe(root, root.card, root.nextCard)
+        if (surface.item) {
+            NowPlaying.attachSink(root, surface.item.videoSink)
+        }
+    }
+
+    function toMiniPlayer() {
+        setFullScreen(false)
+        NowPlaying.moveToMini(root)
+        root.miniPlayerRequested()
+    }
+
+    Component.onCompleted: {
+        if (shown) {
+            claim()
+        }
+    }
+    onShownChanged: {
+        if (shown) {
+            claim()
+        } else {
+            setFullScreen(false)
+            NowPlaying.leave(root, false)
+        }
+    }
+    onCardChanged: NowPlaying.describe(root, card, nextCard)
+    onNextCardChanged: NowPlaying.describe(root, card, nextCard)
+    onReportProgressChanged: {
+        if (controller) {
+            controller.reportProgress = reportProgress
+        }
+    }
+
+    Connections {
+        target: root.controller
+        function onStatusChanged() {
+            if (root.status === FilePlayerController.Failed) {
                 root.setFullScreen(false)
             }
         }
     }
 
-    Component.onDestruction: {
-        setFullScreen(false)
-        player.close()
+    Connections {
+        target: NowPlaying
+        function onNextRequested(host, card) {
+            if (host === root) {
+                root.nextRequested(card)
+            }
+        }
     }
+
+    // The run's player outlives the view: NowPlaying hears of its end by itself.
+    Component.onDestruction: setFullScreen(false)
 
     Control {
         id: stage
@@ -61,7 +122,7 @@ FocusScope {
         z: root.fullScreen ? 10000 : 0
         focus: true
         focusPolicy: Qt.StrongFocus
-        visible: player.status !== FilePlayerController.Failed
+        visible: root.status !== FilePlayerController.Failed
         background: Rectangle {
             color: "black"
             FocusRing { shown: stage.visualFocus }
@@ -72,13 +133,16 @@ FocusScope {
         Loader {
             id: surface
             anchors.fill: parent
-            active: MediaFramework.ready
-            visible: player.status === FilePlayerController.Ready
-                  || player.status === FilePlayerController.Dropped
+            active: MediaFramework.ready && root.controller !== null
+            visible: root.status === FilePlayerController.Ready
+                  || root.status === FilePlayerController.Dropped
+            onLoaded: NowPlaying.attachSink(root, item.videoSink)
             sourceComponent: PlayerSurface {
                 player: root.controller
                 fullScreen: root.fullScreen
+                miniPlayerOffered: NowPlaying.miniAvailable && !root.fullScreen
                 onFullScreenToggled: root.toggleFullScreen()
+                onMiniPlayerToggled: root.toMiniPlayer()
                 onControlUsed: root.takeKeys()
             }
         }
@@ -87,18 +151,18 @@ FocusScope {
             objectName: "playerSpinner"
             anchors.centerIn: parent
             running: visible
-            visible: player.status === FilePlayerController.Opening
+            visible: root.status === FilePlayerController.Opening
         }
 
         Keys.onPressed: event => {
             switch (event.key) {
             case Qt.Key_Space:
-            case Qt.Key_K: player.togglePlay(); break
-            case Qt.Key_J: player.seekBy(-10000); break
-            case Qt.Key_L: player.seekBy(10000); break
-            case Qt.Key_Left: player.seekBy(-5000); break
-            case Qt.Key_Right: player.seekBy(5000); break
-            case Qt.Key_M: player.toggleMute(); break
+            case Qt.Key_K: root.controller?.togglePlay(); break
+            case Qt.Key_J: root.controller?.seekBy(-10000); break
+            case Qt.Key_L: root.controller?.seekBy(10000); break
+            case Qt.Key_Left: root.controller?.seekBy(-5000); break
+            case Qt.Key_Right: root.controller?.seekBy(5000); break
+            case Qt.Key_M: root.controller?.toggleMute(); break
             case Qt.Key_F: root.toggleFullScreen(); break
             case Qt.Key_Escape:
                 if (!root.fullScreen) {
@@ -117,14 +181,14 @@ FocusScope {
 
     Loader {
         anchors.fill: parent
-        active: player.status === FilePlayerController.Failed
+        active: root.status === FilePlayerController.Failed
         sourceComponent: fallback
     }
 
     Component {
         id: fallback
         OpenExternalPanel {
-            url: player.source
+            url: root.source
             Text {
                 anchors.top: parent.top
                 anchors.topMargin: 12

@@ -14,6 +14,13 @@ FocusScope {
     property string videoSrc
     // Progress goes to the server only while someone is signed in.
     property bool reportProgress: false
+    // For the system's media controls: the video, and the next one of "Up next".
+    property var card
+    property var nextCard
+    // False while another screen covers the page.
+    property bool shown: true
+    signal miniPlayerRequested()
+    signal nextRequested(var card)
     readonly property var choice: PlayerBoxRules.choose(play, thumb)
     readonly property Item player: loader.item
 
@@ -42,6 +49,11 @@ FocusScope {
             videoId: box.videoId
             videoSrc: box.videoSrc
             reportProgress: box.reportProgress
+            card: box.card
+            nextCard: box.nextCard
+            shown: box.shown
+            onMiniPlayerRequested: box.miniPlayerRequested()
+            onNextRequested: card => box.nextRequested(card)
         }
     }
 

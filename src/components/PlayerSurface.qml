@@ -10,8 +10,10 @@ Rectangle {
 
     required property FilePlayerController player
     property bool fullScreen: false
+    property bool miniPlayerOffered: false
     readonly property alias videoSink: output.videoSink
     signal fullScreenToggled()
+    signal miniPlayerToggled()
     // Any control was used: the player takes the keyboard back.
     signal controlUsed()
 
@@ -184,6 +186,7 @@ Rectangle {
                 objectName: "scrubBar"
                 anchors.verticalCenter: parent.verticalCenter
                 width: bottomRow.width - clock.width - speed.width - mute.width - full.width - 4 * bottomRow.spacing
+                       - (mini.visible ? mini.width + bottomRow.spacing : 0)
                 duration: surface.player.duration
                 position: surface._shownPosition
                 bufferedEnd: controls.visible ? surface.player.bufferedEnd : 0
@@ -225,6 +228,14 @@ Rectangle {
                     surface.player.toggleMute()
                     surface.controlUsed()
                 }
+            }
+            PlayerButton {
+                id: mini
+                objectName: "miniPlayerButton"
+                visible: surface.miniPlayerOffered
+                iconName: "picture_in_picture_alt"
+                label: qsTr("Mini player")
+                onClicked: surface.miniPlayerToggled()
             }
             PlayerButton {
                 id: full

@@ -256,7 +256,9 @@ void FilePlayer::seek(qint64 positionMs)
         return;
     }
     const qint64 end = m_value.duration > 0 ? m_value.duration : positionMs;
-    m_media->seek(std::clamp<qint64>(positionMs, 0, std::max<qint64>(end, 0)));
+    const qint64 to = std::clamp<qint64>(positionMs, 0, std::max<qint64>(end, 0));
+    m_media->seek(to);
+    Q_EMIT seeked(to);
 }
 
 void FilePlayer::seekBy(qint64 deltaMs)

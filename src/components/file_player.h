@@ -124,6 +124,8 @@ Q_SIGNALS:
     void controlsShownChanged();
     // Each report, in whole seconds (also sent to the server for a known video).
     void progressReported(qint64 seconds);
+    // The viewer jumped (not the steady advance, not the resume point).
+    void seeked(qint64 positionMs);
 
 private:
     void open(qint64 positionMs, bool first);

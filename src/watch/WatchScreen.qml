@@ -44,6 +44,10 @@ Page {
 
     function openRelated(relatedCard) {
         page.whenLeaving(function () {
+            // The next video takes the player's place; this one does not go to the mini player.
+            if (NowPlaying.player && !NowPlaying.mini) {
+                NowPlaying.closePlayer()
+            }
             Navigator.replace(page.requestId, "watch/WatchScreen.qml", { card: relatedCard })
         })
     }
@@ -203,6 +207,12 @@ Page {
             videoId: page.card.id
             videoSrc: page.card.src
             reportProgress: Session.signedIn
+            card: page.card
+            nextCard: controller.related.count > 0 ? controller.related.cardAt(0) : null
+            // Covered by another screen, the video goes on in the mini player.
+            shown: page.StackView.status !== StackView.Inactive
+            onMiniPlayerRequested: page.leave()
+            onNextRequested: card => page.openRelated(card)
         }
     }
 
@@ -213,7 +223,11 @@ Page {
             card: page.card
             goLive: page.goLive
             pollIntervalMs: 5000
-            Component.onCompleted: controller.followLiveChat(live.liveController)
+            Component.onCompleted: {
+                // One player at a time: a stream replaces the mini player.
+                NowPlaying.closePlayer()
+                controller.followLiveChat(live.liveController)
+            }
         }
     }
 

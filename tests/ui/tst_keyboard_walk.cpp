@@ -111,13 +111,8 @@ QQuickItem *TstKeyboardWalk::videoGrid() const
 
 QObject *TstKeyboardWalk::player() const
 {
-    for (QObject *object : m_window->findChildren<QObject *>()) {
-        if (QByteArray(object->metaObject()->className()).contains("FilePlayer") &&
-            object->metaObject()->indexOfProperty("playbackRate") >= 0) {
-            return object;
-        }
-    }
-    return nullptr;
+    QQuickItem *view = find("filePlayer");
+    return view ? view->property("controller").value<QObject *>() : nullptr;
 }
 
 bool TstKeyboardWalk::tabUntil(const std::function<bool(QQuickItem *)> &reached, int most)

@@ -6,6 +6,8 @@
 #include "app_window.h"
 #include "await.h"
 #include "components/file_player.h"
+#include "components/now_playing.h"
+#include "components/video_item.h"
 #include "devserver_process.h"
 #include "legal/browser_launcher.h"
 #include "store/session.h"
@@ -13,9 +15,11 @@
 #include "watch/watch_screen.h"
 #include "window_buttons.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace videos;
@@ -38,6 +42,9 @@ private Q_SLOTS:
     void backKeysLeave_data();
     void backKeysLeave();
     void backspaceInTheComposerEdits();
+    void leavingWhilePlayingKeepsTheVideoInTheMiniPlayer();
+    void aCoveringScreenLendsThePlayerToTheMiniPlayer();
+    void leavingAPausedVideoStopsIt();
 
 private:
     // Opens the watch page of a video and waits until it shows its record.
@@ -50,6 +57,10 @@ private:
         return m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
     }
     void activate();
+    // The page's player once it plays.
+    FilePlayer *playingIn(QQuickItem *page);
+    static FilePlayer *playerIn(QQuickItem *page);
+    static QQuickWindow *miniWindow();
 
     testing::DevServerProcess m_server;
     QQmlEngine *m_engine = nullptr;
@@ -71,8 +82,37 @@ void TstWatchView::cleanup()
         Navigator::instance().close(topScreen()->property("requestId").toInt());
         QTRY_COMPARE_WITH_TIMEOUT(depth(), before - 1, testing::kWaitMs);
     }
+    videos::NowPlaying::instance().closePlayer();
     setBrowserOpener({});
     m_window->resize(1280, 720);
+}
+
+FilePlayer *TstWatchView::playerIn(QQuickItem *page)
+{
+    QQuickItem *view = page->findChild<QQuickItem *>(QStringLiteral("filePlayer"));
+    return view ? view->property("controller").value<FilePlayer *>() : nullptr;
+}
+
+FilePlayer *TstWatchView::playingIn(QQuickItem *page)
+{
+    FilePlayer *player = playerIn(page);
+    const bool playing = player && QTest::qWaitFor(
+                                       [player] {
+                                           return player->status() == FilePlayer::Status::Ready &&
+                                                  player->playing() && player->position() > 500;
+                                       },
+                                       testing::kWaitMs);
+    return playing ? player : nullptr;
+}
+
+QQuickWindow *TstWatchView::miniWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == QLatin1String("miniPlayer")) {
+            return qobject_cast<QQuickWindow *>(window);
+        }
+    }
+    return nullptr;
 }
 
 QQuickItem *TstWatchView::topScreen() const
@@ -123,7 +163,7 @@ void TstWatchView::layoutFollowsTheWidth()
     QQuickItem *page = open(9, QStringLiteral("up"));
     QVERIFY(page);
     QCOMPARE(page->width(), width);
-    QVERIFY(page->findChild<FilePlayer *>()); // a file plays inside the page
+    QVERIFY(playerIn(page)); // a file plays inside the page
     QQuickItem *side = page->findChild<QQuickItem *>(QStringLiteral("upNextSide"));
     QQuickItem *below = page->findChild<QQuickItem *>(QStringLiteral("upNextBelow"));
     QVERIFY(side && below);
@@ -207,7 +247,8 @@ void TstWatchView::liveBroadcastTakesThePlayersPlace()
     QQuickItem *live = page->findChild<QQuickItem *>(QStringLiteral("livePanel"));
     QVERIFY(live && live->isVisible());
     QVERIFY(live->width() > 0 && live->height() > 0);
-    QVERIFY(!page->findChild<FilePlayer *>());
+    QVERIFY(!page->findChild<QQuickItem *>(QStringLiteral("filePlayer")));
+    QVERIFY(!videos::NowPlaying::instance().player()); // nor anywhere else
 }
 
 void TstWatchView::escapeKeepsACommentBeingWritten()
@@ -243,7 +284,7 @@ void TstWatchView::playerKeysWorkWithNothingClicked()
     QQuickItem *page = open(9, QStringLiteral("up"));
     QVERIFY(page);
     activate();
-    auto *player = page->findChild<FilePlayer *>();
+    FilePlayer *player = playerIn(page);
     QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(player->status() == FilePlayer::Status::Ready && player->playing(),
                              testing::kWaitMs);
@@ -369,3 +410,99 @@ void TstWatchView::backspaceInTheComposerEdits()
 
 QTEST_MAIN(TstWatchView)
 #include "tst_watch_view.moc"
+
+void TstWatchView::leavingWhilePlayingKeepsTheVideoInTheMiniPlayer()
+{
+    auto &hub = videos::NowPlaying::instance();
+    QVERIFY(testing::await(
+                Session::instance().login(QStringLiteral("demo"), QStringLiteral("demo-password")))
+                .ok);
+    QQuickItem *page = open(9, QStringLiteral("up"));
+    QVERIFY(page);
+    activate();
+    QPointer<FilePlayer> player = playingIn(page);
+    QVERIFY(player);
+    QVERIFY(!hub.mini());
+
+    QTest::keyClick(m_window, Qt::Key_Escape); // back, while it plays
+    QTRY_COMPARE_WITH_TIMEOUT(depth(), 1, testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(hub.mini(), testing::kWaitMs);
+    QCOMPARE(hub.player(), player.data()); // the same player: no second stream
+    QVERIFY(m_window->isActive());         // the keyboard stays where the user is
+    QTRY_VERIFY_WITH_TIMEOUT(miniWindow() && miniWindow()->isVisible(), testing::kWaitMs);
+    auto *miniVideo = qobject_cast<videos::VideoItem *>(
+        testing::findItem(miniWindow()->contentItem(), QStringLiteral("miniPlayerVideo")));
+    QVERIFY(miniVideo);
+    QCOMPARE(player->videoSink(), miniVideo->videoSink()); // the picture moved along
+    QTRY_VERIFY_WITH_TIMEOUT(miniVideo->videoSink()->frame().isValid(), testing::kWaitMs);
+    // It goes on playing from where it was, and its reports go on.
+    const qint64 left = player->position();
+    QSignalSpy reports(player.data(), &FilePlayer::progressReported);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), testing::kWaitMs);
+    QVERIFY(reports.last().at(0).toLongLong() * 1000 >= left - 1000);
+    QVERIFY(player->playing());
+
+    // Back to the page: the page takes the same player over where it is.
+    QQuickItem *back =
+        testing::findItem(miniWindow()->contentItem(), QStringLiteral("miniPlayerBack"));
+    QVERIFY(back);
+    const qint64 before = player->position();
+    QTest::mouseMove(miniWindow(), testing::centreOf(back)); // the buttons show on hover
+    QTRY_VERIFY_WITH_TIMEOUT(back->isVisible(), testing::kWaitMs);
+    QTest::mouseClick(miniWindow(), Qt::LeftButton, {}, testing::centreOf(back));
+    QTRY_VERIFY_WITH_TIMEOUT(depth() == 2 && playerIn(topScreen()) == player.data(),
+                             testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!miniWindow()->isVisible(), testing::kWaitMs);
+    QVERIFY(!hub.mini());
+    QVERIFY(player->position() >= before);
+    QVERIFY(player->playing());
+    QCOMPARE(player->retries(), 0);
+    testing::await(Session::instance().logout());
+}
+
+void TstWatchView::aCoveringScreenLendsThePlayerToTheMiniPlayer()
+{
+    auto &hub = videos::NowPlaying::instance();
+    QQuickItem *page = open(9, QStringLiteral("up"));
+    QVERIFY(page);
+    QPointer<FilePlayer> player = playingIn(page);
+    QVERIFY(player);
+
+    Navigator::instance().openChannel(QStringLiteral("demo"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(depth() == 3 && hub.mini(), testing::kWaitMs);
+    QCOMPARE(hub.player(), player.data());
+
+    // Back on the page, the page has it again.
+    Navigator::instance().close(topScreen()->property("requestId").toInt());
+    QTRY_VERIFY_WITH_TIMEOUT(depth() == 2 && !hub.mini(), testing::kWaitMs);
+    QCOMPARE(hub.player(), player.data());
+    QCOMPARE(playerIn(page), player.data());
+    QTRY_VERIFY_WITH_TIMEOUT(!miniWindow()->isVisible(), testing::kWaitMs);
+
+    // The mini player's close button ends it for good.
+    Navigator::instance().openChannel(QStringLiteral("demo"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(hub.mini() && miniWindow()->isVisible(), testing::kWaitMs);
+    QQuickItem *close =
+        testing::findItem(miniWindow()->contentItem(), QStringLiteral("miniPlayerClose"));
+    QVERIFY(close);
+    QTest::mouseMove(miniWindow(), testing::centreOf(close)); // the buttons show on hover
+    QTRY_VERIFY_WITH_TIMEOUT(close->isVisible(), testing::kWaitMs);
+    QTest::mouseClick(miniWindow(), Qt::LeftButton, {}, testing::centreOf(close));
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.player() && !miniWindow()->isVisible(), testing::kWaitMs);
+}
+
+void TstWatchView::leavingAPausedVideoStopsIt()
+{
+    auto &hub = videos::NowPlaying::instance();
+    QQuickItem *page = open(9, QStringLiteral("up"));
+    QVERIFY(page);
+    activate();
+    FilePlayer *player = playingIn(page);
+    QVERIFY(player);
+    QTest::keyClick(m_window, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->playing(), testing::kWaitMs);
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(depth(), 1, testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.player(), testing::kWaitMs);
+    QVERIFY(!hub.mini());
+}

@@ -1,0 +1,338 @@
+#include "now_playing.h"
+
+#include "api/api.h"
+#include "api/models.h"
+#include "app/videos_app.h"
+#include "components/file_player.h"
+#include "components/video_sink.h"
+
+#include <QCoreApplication>
+#include <QJSEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace videos {
+
+namespace {
+
+// The card the watch page hands over: the record itself, or a plain map from tests.
+MediaTrack trackOf(const QVariant &card)
+{
+    MediaTrack track;
+    if (card.metaType() == QMetaType::fromType<VideoCard>()) {
+        const auto record = card.value<VideoCard>();
+        track.videoId = record.id;
+        track.title = record.title;
+        track.channel = record.channel;
+        if (!record.thumb.isEmpty()) {
+            track.artUrl = QUrl(VideosApp::instance().api()->abs(record.thumb));
+        }
+        return track;
+    }
+    const QVariantMap map = card.toMap();
+    track.videoId = map.value(QStringLiteral("id")).toLongLong();
+    track.title = map.value(QStringLiteral("title")).toString();
+    track.channel = map.value(QStringLiteral("channel")).toString();
+    track.artUrl = QUrl(map.value(QStringLiteral("thumb")).toString());
+    return track;
+}
+
+} // namespace
+
+NowPlaying::NowPlaying()
+{
+    // The last report goes out before the app's objects are torn down.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &NowPlaying::closePlayer);
+}
+
+NowPlaying::~NowPlaying() = default;
+
+NowPlaying &NowPlaying::instance()
+{
+    static auto *hub = new NowPlaying; // lives for the whole run
+    return *hub;
+}
+
+NowPlaying *NowPlaying::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+void NowPlaying::setMiniAvailable(bool available)
+{
+    if (available == m_miniAvailable) {
+        return;
+    }
+    m_miniAvailable = available;
+    if (!available && mini()) {
+        closeNow();
+    }
+    Q_EMIT miniAvailableChanged();
+}
+
+FilePlayer *NowPlaying::open(QObject *view, const QVariantMap &what)
+{
+    if (!view) {
+        return nullptr;
+    }
+    const QUrl source = what.value(QStringLiteral("source")).toUrl();
+    const qint64 videoId = what.value(QStringLiteral("videoId")).toLongLong();
+    const bool same = m_player && m_player->source() == source && m_player->videoId() == videoId &&
+                      m_player->status() != FilePlayer::Status::Failed;
+    if (!same) {
+        closeNow();
+        auto *player = new FilePlayer(this);
+        if (m_factory) {
+            player->setMediaFactory(m_factory);
+        }
+        player->setSource(source);
+        player->setVideoId(videoId);
+        player->setVideoSrc(what.value(QStringLiteral("videoSrc")).toString());
+        const qint64 resume = what.value(QStringLiteral("resume")).toLongLong();
+        player->setResume(m_leftAt.value(source, resume));
+        connect(player, &FilePlayer::valueChanged, this, &NowPlaying::onPlayerChanged);
+        connect(player, &FilePlayer::statusChanged, this, &NowPlaying::onPlayerChanged);
+        connect(player, &FilePlayer::seeked, this, &MediaControlsTarget::seeked);
+        m_player = player;
+        m_card = {};
+        m_next = {};
+        m_shown = {};
+    }
+    m_player->setReportProgress(what.value(QStringLiteral("reportProgress")).toBool());
+    hold(view, m_player);
+    setHost(view, false);
+    if (!same) {
+        m_player->start();
+        Q_EMIT playerChanged();
+        Q_EMIT trackChanged();
+        Q_EMIT stateChanged();
+    }
+    return m_player;
+}
+
+void NowPlaying::attachSink(QObject *view, VideoSink *sink)
+{
+    if (view && view == m_host && m_player) {
+        m_player->setVideoSink(sink);
+    }
+}
+
+void NowPlaying::attachMini(QWindow *window, VideoSink *sink)
+{
+    if (window) {
+        window->setProperty("_q_showWithoutActivating", true);
+    }
+    m_miniSink = sink;
+    if (mini()) {
+        m_player->setVideoSink(sink);
+    }
+}
+
+void NowPlaying::describe(QObject *view, const QVariant &card, const QVariant &next)
+{
+    if (!view || view != m_host) {
+        return;
+    }
+    const bool hadNext = canGoNext();
+    m_card = card;
+    m_next = next.isNull() ? QVariant() : next;
+    Q_EMIT trackChanged();
+    if (hadNext != canGoNext()) {
+        m_shown.next = canGoNext();
+        Q_EMIT stateChanged();
+    }
+}
+
+void NowPlaying::leave(QObject *view, bool gone)
+{
+    if (!view || view != m_host || !m_player) {
+        return;
+    }
+    if (m_miniAvailable && m_player->playing()) {
+        setHost(nullptr, true);
+    } else if (gone) {
+        closeNow();
+    }
+}
+
+void NowPlaying::moveToMini(QObject *view)
+{
+    if (view && view == m_host && m_player && m_miniAvailable) {
+        setHost(nullptr, true);
+    }
+}
+
+void NowPlaying::closePlayer()
+{
+    closeNow();
+}
+
+void NowPlaying::setHost(QObject *view, bool toMini)
+{
+    m_host = view;
+    m_hostIsMini = toMini;
+    if (toMini && m_miniSink) {
+        m_player->setVideoSink(m_miniSink);
+    }
+    Q_EMIT hostChanged();
+}
+
+void NowPlaying::closeNow()
+{
+    if (!m_player) {
+        return;
+    }
+    FilePlayer *player = m_player;
+    m_player = nullptr;
+    if (player->status() == FilePlayer::Status::Ready) {
+        m_leftAt.insert(player->source(), player->position() / 1000);
+    }
+    player->disconnect(this);
+    player->close();
+    deleteIfUnheld(player);
+    m_host = nullptr;
+    m_hostIsMini = false;
+    m_card = {};
+    m_next = {};
+    m_shown = {};
+    Q_EMIT hostChanged();
+    Q_EMIT playerChanged();
+    Q_EMIT trackChanged();
+    Q_EMIT stateChanged();
+}
+
+void NowPlaying::hold(QObject *view, FilePlayer *player)
+{
+    const auto held = m_held.constFind(view);
+    if (held == m_held.constEnd()) {
+        connect(view, &QObject::destroyed, this, [this, view] { viewGone(view); });
+    }
+    FilePlayer *before = held == m_held.constEnd() ? nullptr : *held;
+    m_held.insert(view, player);
+    if (before != player) {
+        deleteIfUnheld(before);
+    }
+}
+
+void NowPlaying::viewGone(QObject *view)
+{
+    // Torn down while it shows the player: as when it leaves for good.
+    leave(view, true);
+    deleteIfUnheld(m_held.take(view));
+}
+
+void NowPlaying::deleteIfUnheld(FilePlayer *player)
+{
+    if (player && player != m_player) {
+        for (FilePlayer *held : std::as_const(m_held)) {
+            if (held == player) {
+                return;
+            }
+        }
+        player->deleteLater();
+    }
+}
+
+NowPlaying::Shown NowPlaying::shown() const
+{
+    if (!m_player) {
+        return {};
+    }
+    return {m_player->playing(), m_player->volume(), m_player->duration(), canGoNext()};
+}
+
+void NowPlaying::onPlayerChanged()
+{
+    const Shown now = shown();
+    const Shown before = std::exchange(m_shown, now);
+    if (now.lengthMs != before.lengthMs) {
+        Q_EMIT trackChanged();
+    }
+    if (now.playing != before.playing || now.volume != before.volume || now.next != before.next) {
+        Q_EMIT stateChanged();
+    }
+}
+
+MediaTrack NowPlaying::track() const
+{
+    if (!m_player) {
+        return {};
+    }
+    MediaTrack track = trackOf(m_card);
+    if (track.videoId == 0) {
+        track.videoId = m_player->videoId();
+    }
+    track.lengthMs = m_player->duration();
+    return track;
+}
+
+MediaControlsTarget::State NowPlaying::state() const
+{
+    if (!m_player) {
+        return State::Stopped;
+    }
+    return m_player->playing() ? State::Playing : State::Paused;
+}
+
+qint64 NowPlaying::positionMs() const
+{
+    return m_player ? m_player->position() : 0;
+}
+
+double NowPlaying::volume() const
+{
+    return m_player ? m_player->volume() : 1.0;
+}
+
+void NowPlaying::play()
+{
+    if (m_player) {
+        m_player->play();
+    }
+}
+
+void NowPlaying::pause()
+{
+    if (m_player) {
+        m_player->pause();
+    }
+}
+
+void NowPlaying::seekTo(qint64 positionMs)
+{
+    if (m_player) {
+        m_player->seek(positionMs);
+    }
+}
+
+void NowPlaying::setVolume(double volume)
+{
+    if (m_player) {
+        m_player->setVolume(volume);
+    }
+}
+
+void NowPlaying::next()
+{
+    if (canGoNext()) {
+        Q_EMIT nextRequested(m_host, m_next);
+    }
+}
+
+void NowPlaying::raise()
+{
+    if (mini()) {
+        Q_EMIT miniRaiseRequested();
+        return;
+    }
+    auto *item = qobject_cast<QQuickItem *>(m_host);
+    if (QQuickWindow *window = item ? item->window() : nullptr) {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
+}
+
+} // namespace videos
