@@ -284,9 +284,15 @@ void MprisService::playPause()
 
 void MprisService::stop()
 {
-    if (hasTrack()) {
-        m_target->stop();
-    }
+    // Closing the player may end this object too: not while D-Bus is still in its call.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasTrack()) {
+                m_target->stop();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void MprisService::next()

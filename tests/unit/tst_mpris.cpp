@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <functional>
 #include <limits>
 
 using namespace videos;
@@ -37,6 +38,7 @@ public:
     double level = 0.5;
     bool nextAvailable = false;
     QStringList calls;
+    std::function<void()> onStop;
 
     bool hasTrack() const override { return trackLoaded; }
     MediaTrack track() const override { return current; }
@@ -47,7 +49,13 @@ public:
 
     void play() override { calls << QStringLiteral("play"); }
     void pause() override { calls << QStringLiteral("pause"); }
-    void stop() override { calls << QStringLiteral("stop"); }
+    void stop() override
+    {
+        calls << QStringLiteral("stop");
+        if (onStop) {
+            onStop();
+        }
+    }
     void seekTo(qint64 positionMs) override
     {
         calls << QStringLiteral("seekTo %1").arg(positionMs);
@@ -335,9 +343,9 @@ private Q_SLOTS:
 
         const QDBusMessage reply = call(kPlayer, method, arguments);
         QCOMPARE(reply.type() == QDBusMessage::ReplyMessage, answered);
-        QCOMPARE(m_target.calls, expected);
-        // Whatever was sent, the service still answers.
+        // Whatever was sent, the service still answers; Stop reaches the target after its answer.
         QCOMPARE(property(kRoot, QStringLiteral("Identity")).toString(), QStringLiteral("Videos"));
+        QTRY_COMPARE(m_target.calls, expected);
     }
 
     void volume_data()
@@ -442,6 +450,25 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_client.interface()->isServiceRegistered(expectedName));
         QVERIFY(m_client.interface()->isServiceRegistered(kService));
         QDBusConnection::disconnectFromBus(QStringLiteral("second-instance"));
+    }
+
+    // The app may end the controls with the player that Stop closes.
+    void stopThatEndsThePlayer()
+    {
+        FakeTarget closing;
+        closing.load(3, 10'000);
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                            QStringLiteral("closing-instance"));
+        std::unique_ptr<MprisService> service = MprisService::publish(&closing, bus);
+        QVERIFY(service);
+        const QString name = service->serviceName();
+        closing.onStop = [&service] { service.reset(); };
+        QCOMPARE(call(kPlayer, QStringLiteral("Stop"), {}, name).type(),
+                 QDBusMessage::ReplyMessage);
+        QTRY_VERIFY(!service);
+        QCOMPARE(closing.calls, QStringList{QStringLiteral("stop")});
+        QTRY_VERIFY(!m_client.interface()->isServiceRegistered(name));
+        QDBusConnection::disconnectFromBus(QStringLiteral("closing-instance"));
     }
 
     void clientThatVanishes()
