@@ -63,9 +63,23 @@ public:
                 },
                 Qt::QueuedConnection);
         };
+        auto onSeek = [self](std::int64_t positionMs) {
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                app,
+                [self, positionMs] {
+                    if (self) {
+                        self->seekTo(positionMs);
+                    }
+                },
+                Qt::QueuedConnection);
+        };
         HRESULT why = S_OK;
-        m_controls = MediaTransportControls::forWindow(reinterpret_cast<HWND>(window->winId()),
-                                                       std::move(onButton), &why);
+        m_controls = MediaTransportControls::forWindow(
+            reinterpret_cast<HWND>(window->winId()), std::move(onButton), std::move(onSeek), &why);
         m_unavailable = !m_controls;
         if (m_controls) {
             m_shown = {};
@@ -98,6 +112,15 @@ private:
         case MediaButton::Previous:
             break; // nothing before the current video
         }
+    }
+
+    void seekTo(qint64 positionMs)
+    {
+        if (!m_target || !m_target->hasTrack()) {
+            return;
+        }
+        const qint64 lengthMs = m_target->track().lengthMs;
+        m_target->seekTo(lengthMs > 0 ? qMin(positionMs, lengthMs) : positionMs);
     }
 
     void update()

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <io.h>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -542,11 +543,10 @@ void resources()
 
 } // namespace
 
-// A button press as the system hands it to the handler: only the button is ever read.
-class FakeButtonArgs final : public videos::win::abi::IButtonPressedArgs
+// The event arguments as the system hands them to a handler: only the value is ever read.
+template <typename Interface> class FakeArgs : public Interface
 {
 public:
-    explicit FakeButtonArgs(std::int32_t button) : m_button(button) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void **object) override
     {
         *object = nullptr;
@@ -570,6 +570,12 @@ public:
         *level = BaseTrust;
         return S_OK;
     }
+};
+
+class FakeButtonArgs final : public FakeArgs<videos::win::abi::IButtonPressedArgs>
+{
+public:
+    explicit FakeButtonArgs(std::int32_t button) : m_button(button) {}
     HRESULT STDMETHODCALLTYPE get_Button(std::int32_t *value) override
     {
         *value = m_button;
@@ -578,6 +584,21 @@ public:
 
 private:
     std::int32_t m_button;
+};
+
+class FakePositionArgs final : public FakeArgs<videos::win::abi::IPositionRequestArgs>
+{
+public:
+    explicit FakePositionArgs(std::int64_t ticks) : m_ticks(ticks) {}
+    HRESULT STDMETHODCALLTYPE
+    get_RequestedPlaybackPosition(videos::win::abi::TimeSpan *value) override
+    {
+        value->duration = m_ticks;
+        return S_OK;
+    }
+
+private:
+    std::int64_t m_ticks;
 };
 
 void mediaButtonHandler()
@@ -612,6 +633,27 @@ void mediaButtonHandler()
     check(handler->Invoke(nullptr, nullptr) == E_INVALIDARG, "media: a press without arguments");
     check(handler->Release() == 0, "media: the handler goes with its last reference");
 
+    std::vector<std::int64_t> requested;
+    abi::IPositionHandler *seeker =
+        abi::newPositionHandler([&requested](std::int64_t ms) { requested.push_back(ms); });
+    void *same = nullptr;
+    check(SUCCEEDED(seeker->QueryInterface(abi::kPositionHandlerIid, &same)) && same == seeker,
+          "media: the seek handler answers to its delegate id");
+    seeker->Release();
+    check(seeker->QueryInterface(abi::kButtonHandlerIid, &same) == E_NOINTERFACE,
+          "media: the seek handler is not the button handler");
+    // 100 ns ticks in, milliseconds out; nothing before the start.
+    for (std::int64_t ticks : {std::int64_t(0), std::int64_t(125'000'000), std::int64_t(-50'000),
+                               std::numeric_limits<std::int64_t>::max()}) {
+        FakePositionArgs args(ticks);
+        check(seeker->Invoke(nullptr, &args) == S_OK, "media: seek request taken");
+    }
+    check(requested == std::vector<std::int64_t>{0, 12'500, 0,
+                                                 std::numeric_limits<std::int64_t>::max() / 10'000},
+          "media: seek requests in milliseconds");
+    check(seeker->Invoke(nullptr, nullptr) == E_INVALIDARG, "media: a seek without arguments");
+    check(seeker->Release() == 0, "media: the seek handler goes with its last reference");
+
     abi::IButtonHandler *throwing =
         abi::newButtonHandler([](MediaButton) { throw std::runtime_error("refused"); });
     FakeButtonArgs play(0);
@@ -626,14 +668,14 @@ void mediaControls()
     using videos::win::MediaTransportControls;
     videos::win::ComApartment com;
     HRESULT why = S_OK;
-    check(!MediaTransportControls::forWindow(nullptr, {}, &why) && why == E_INVALIDARG,
+    check(!MediaTransportControls::forWindow(nullptr, {}, {}, &why) && why == E_INVALIDARG,
           "media: no window, no controls");
 
     const HWND window = CreateWindowExW(0, L"STATIC", L"media", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                                         nullptr, nullptr, nullptr, nullptr);
     check(window != nullptr, "media: a window to attach to");
     std::unique_ptr<MediaTransportControls> controls = MediaTransportControls::forWindow(
-        window, [](MediaButton) {}, &why);
+        window, [](MediaButton) {}, [](std::int64_t) {}, &why);
     if (!controls) {
         // Wine 8 has no media transport controls: it must say so, not crash.
         check(FAILED(why), "media: unavailable controls say why");

@@ -48,7 +48,14 @@ inline constexpr GUID kStreamReferenceStaticsIid = {
 // {0557e996-7b23-5bae-aa81-ea0d671143a4}
 inline constexpr GUID kButtonHandlerIid = {
     0x0557e996, 0x7b23, 0x5bae, {0xaa, 0x81, 0xea, 0x0d, 0x67, 0x11, 0x43, 0xa4}};
-// IAgileObject: the handler is called from any thread.
+// {b4493f88-eb28-4961-9c14-335e44f3e125}
+inline constexpr GUID kPositionRequestArgsIid = {
+    0xb4493f88, 0xeb28, 0x4961, {0x9c, 0x14, 0x33, 0x5e, 0x44, 0xf3, 0xe1, 0x25}};
+// TypedEventHandler<SystemMediaTransportControls, PlaybackPositionChangeRequestedEventArgs>,
+// derived the same way. {44e34f15-bdc0-50a7-ace4-39e91fb753f1}
+inline constexpr GUID kPositionHandlerIid = {
+    0x44e34f15, 0xbdc0, 0x50a7, {0xac, 0xe4, 0x39, 0xe9, 0x1f, 0xb7, 0x53, 0xf1}};
+// IAgileObject: the handlers are called from any thread.
 inline constexpr GUID kAgileObjectIid = {
     0x94ea2b94, 0xe9cc, 0x49e0, {0xc0, 0xff, 0xee, 0x64, 0xca, 0x8f, 0x5b, 0x90}};
 
@@ -89,6 +96,7 @@ struct TimeSpan
 
 struct IButtonPressedArgs;
 struct IButtonHandler;
+struct IPositionHandler;
 struct IDisplayUpdater;
 struct ITimelineProperties;
 
@@ -142,7 +150,11 @@ struct IControls2 : IInspectable
     virtual HRESULT STDMETHODCALLTYPE get_PlaybackRate(double *value) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_PlaybackRate(double value) = 0;
     virtual HRESULT STDMETHODCALLTYPE UpdateTimelineProperties(ITimelineProperties *value) = 0;
-    // The change-request events follow; not used.
+    virtual HRESULT STDMETHODCALLTYPE add_PlaybackPositionChangeRequested(
+        IPositionHandler *handler, EventRegistrationToken *token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_PlaybackPositionChangeRequested(EventRegistrationToken token) = 0;
+    // The rate, shuffle and repeat requests follow; not used.
 };
 
 struct ITimelineProperties : IInspectable
@@ -191,10 +203,20 @@ struct IButtonPressedArgs : IInspectable
     virtual HRESULT STDMETHODCALLTYPE get_Button(std::int32_t *value) = 0;
 };
 
-// A delegate: IUnknown and Invoke, no IInspectable.
+struct IPositionRequestArgs : IInspectable
+{
+    virtual HRESULT STDMETHODCALLTYPE get_RequestedPlaybackPosition(TimeSpan *value) = 0;
+};
+
+// Delegates: IUnknown and Invoke, no IInspectable.
 struct IButtonHandler : IUnknown
 {
     virtual HRESULT STDMETHODCALLTYPE Invoke(IControls *sender, IButtonPressedArgs *args) = 0;
+};
+
+struct IPositionHandler : IUnknown
+{
+    virtual HRESULT STDMETHODCALLTYPE Invoke(IControls *sender, IPositionRequestArgs *args) = 0;
 };
 
 struct IUriFactory : IInspectable
@@ -215,5 +237,8 @@ struct IStreamReferenceStatics : IInspectable
 // The ButtonPressed handler the controls register: maps the pressed button and calls
 // `onButton` on the thread the system raises the event on. Returned with one reference.
 IButtonHandler *newButtonHandler(std::function<void(MediaButton)> onButton);
+// The handler of the seek bar: `onSeek` gets the requested position in milliseconds, never
+// below zero. Returned with one reference.
+IPositionHandler *newPositionHandler(std::function<void(std::int64_t)> onSeek);
 
 } // namespace videos::win::abi

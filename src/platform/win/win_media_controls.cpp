@@ -99,23 +99,19 @@ std::optional<MediaButton> mediaButton(std::int32_t button)
     }
 }
 
-class ButtonHandler final : public abi::IButtonHandler
+// What both delegates share: identity, agility and the reference count.
+template <typename Interface, const GUID *Iid> class Delegate : public Interface
 {
 public:
-    explicit ButtonHandler(std::function<void(MediaButton)> onButton)
-        : m_onButton(std::move(onButton))
-    {
-    }
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override
     {
         if (!object) {
             return E_POINTER;
         }
-        if (IsEqualGUID(iid, kUnknownIid) || IsEqualGUID(iid, abi::kButtonHandlerIid) ||
+        if (IsEqualGUID(iid, kUnknownIid) || IsEqualGUID(iid, *Iid) ||
             IsEqualGUID(iid, abi::kAgileObjectIid)) {
-            *object = static_cast<abi::IButtonHandler *>(this);
-            AddRef();
+            *object = static_cast<Interface *>(this);
+            this->AddRef();
             return S_OK;
         }
         *object = nullptr;
@@ -130,6 +126,33 @@ public:
         }
         return left;
     }
+
+protected:
+    virtual ~Delegate() = default;
+
+    // Nothing may unwind into the system's code.
+    template <typename Call> static HRESULT guarded(Call &&call)
+    {
+        try {
+            call();
+        } catch (...) {
+            return E_FAIL;
+        }
+        return S_OK;
+    }
+
+private:
+    std::atomic<ULONG> m_references{1};
+};
+
+class ButtonHandler final : public Delegate<abi::IButtonHandler, &abi::kButtonHandlerIid>
+{
+public:
+    explicit ButtonHandler(std::function<void(MediaButton)> onButton)
+        : m_onButton(std::move(onButton))
+    {
+    }
+
     HRESULT STDMETHODCALLTYPE Invoke(abi::IControls *, abi::IButtonPressedArgs *args) override
     {
         if (!args) {
@@ -144,18 +167,39 @@ public:
         if (!pressed || !m_onButton) {
             return S_OK;
         }
-        // Nothing may unwind into the system's code.
-        try {
-            m_onButton(*pressed);
-        } catch (...) {
-            return E_FAIL;
-        }
-        return S_OK;
+        return guarded([&] { m_onButton(*pressed); });
     }
 
 private:
-    std::atomic<ULONG> m_references{1};
     const std::function<void(MediaButton)> m_onButton;
+};
+
+class PositionHandler final : public Delegate<abi::IPositionHandler, &abi::kPositionHandlerIid>
+{
+public:
+    explicit PositionHandler(std::function<void(std::int64_t)> onSeek) : m_onSeek(std::move(onSeek))
+    {
+    }
+
+    HRESULT STDMETHODCALLTYPE Invoke(abi::IControls *, abi::IPositionRequestArgs *args) override
+    {
+        if (!args) {
+            return E_INVALIDARG;
+        }
+        abi::TimeSpan position{0};
+        const HRESULT result = args->get_RequestedPlaybackPosition(&position);
+        if (FAILED(result)) {
+            return result;
+        }
+        if (!m_onSeek) {
+            return S_OK;
+        }
+        const std::int64_t ms = position.duration < 0 ? 0 : position.duration / 10'000;
+        return guarded([&] { m_onSeek(ms); });
+    }
+
+private:
+    const std::function<void(std::int64_t)> m_onSeek;
 };
 
 // Milliseconds into the 100 ns ticks of a TimeSpan, bounded to what fits.
@@ -175,6 +219,11 @@ IButtonHandler *newButtonHandler(std::function<void(MediaButton)> onButton)
     return new ButtonHandler(std::move(onButton));
 }
 
+IPositionHandler *newPositionHandler(std::function<void(std::int64_t)> onSeek)
+{
+    return new PositionHandler(std::move(onSeek));
+}
+
 } // namespace abi
 
 struct MediaTransportControls::Parts
@@ -182,11 +231,14 @@ struct MediaTransportControls::Parts
     Ref<abi::IControls> controls;
     Ref<abi::IControls2> controls2; // none on systems before the timeline
     Ref<abi::IDisplayUpdater> updater;
-    EventRegistrationToken token{};
+    EventRegistrationToken buttonToken{};
+    std::optional<EventRegistrationToken> positionToken;
 };
 
-std::unique_ptr<MediaTransportControls>
-MediaTransportControls::forWindow(HWND window, ButtonHandler onButton, HRESULT *failure)
+std::unique_ptr<MediaTransportControls> MediaTransportControls::forWindow(HWND window,
+                                                                          ButtonHandler onButton,
+                                                                          SeekHandler onSeek,
+                                                                          HRESULT *failure)
 {
     HRESULT result = S_OK;
     const auto failed = [&](HRESULT why) {
@@ -213,12 +265,21 @@ MediaTransportControls::forWindow(HWND window, ButtonHandler onButton, HRESULT *
         return failed(FAILED(result) ? result : E_NOINTERFACE);
     }
     Ref<abi::IButtonHandler> handler(abi::newButtonHandler(std::move(onButton)));
-    result = parts->controls->add_ButtonPressed(handler.get(), &parts->token);
+    result = parts->controls->add_ButtonPressed(handler.get(), &parts->buttonToken);
     if (FAILED(result)) {
         return failed(result);
     }
+    // The timeline and its seek bar, where the system has them.
     if (FAILED(parts->controls->QueryInterface(abi::kControls2Iid, parts->controls2.putVoid()))) {
         parts->controls2.reset();
+    }
+    if (parts->controls2) {
+        Ref<abi::IPositionHandler> seeker(abi::newPositionHandler(std::move(onSeek)));
+        EventRegistrationToken token{};
+        if (SUCCEEDED(
+                parts->controls2->add_PlaybackPositionChangeRequested(seeker.get(), &token))) {
+            parts->positionToken = token;
+        }
     }
     if (failure) {
         *failure = S_OK;
@@ -233,7 +294,10 @@ MediaTransportControls::MediaTransportControls(std::unique_ptr<Parts> parts)
 
 MediaTransportControls::~MediaTransportControls()
 {
-    m_parts->controls->remove_ButtonPressed(m_parts->token);
+    m_parts->controls->remove_ButtonPressed(m_parts->buttonToken);
+    if (m_parts->positionToken) {
+        m_parts->controls2->remove_PlaybackPositionChangeRequested(*m_parts->positionToken);
+    }
     m_parts->updater->ClearAll();
     m_parts->controls->put_PlaybackStatus(abi::Closed);
     m_parts->controls->put_IsEnabled(false);

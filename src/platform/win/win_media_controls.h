@@ -19,11 +19,13 @@ class MediaTransportControls
 public:
     // Runs on a thread of the system's choosing, never the caller's: hand the press over.
     using ButtonHandler = std::function<void(MediaButton)>;
+    // The same for the seek bar, with the position asked for in milliseconds.
+    using SeekHandler = std::function<void(std::int64_t)>;
 
     // The controls of `window`, a top-level window of this process; the COM apartment must be
     // entered. Null where the system has none; `failure` then tells why.
-    static std::unique_ptr<MediaTransportControls> forWindow(HWND window, ButtonHandler onButton,
-                                                             HRESULT *failure = nullptr);
+    static std::unique_ptr<MediaTransportControls>
+    forWindow(HWND window, ButtonHandler onButton, SeekHandler onSeek, HRESULT *failure = nullptr);
     ~MediaTransportControls();
     MediaTransportControls(const MediaTransportControls &) = delete;
     MediaTransportControls &operator=(const MediaTransportControls &) = delete;
