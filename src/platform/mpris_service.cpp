@@ -137,7 +137,7 @@ std::unique_ptr<MprisService> MprisService::publish(MediaControlsTarget *target,
         return nullptr;
     }
     std::unique_ptr<MprisService> service(new MprisService(target, bus));
-    if (!service->registerOn(service->m_bus)) {
+    if (!service->registerOnBus()) {
         return nullptr;
     }
     return service;
@@ -156,9 +156,9 @@ MprisService::MprisService(MediaControlsTarget *target, const QDBusConnection &b
     m_announcedPlayer = playerSnapshot();
 }
 
-bool MprisService::registerOn(QDBusConnection &bus)
+bool MprisService::registerOnBus()
 {
-    if (!bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors)) {
+    if (!m_bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors)) {
         return false;
     }
     m_objectRegistered = true;
@@ -166,7 +166,7 @@ bool MprisService::registerOn(QDBusConnection &bus)
     const QStringList names = {kBaseName, kBaseName + QStringLiteral(".instance") +
                                               QString::number(QCoreApplication::applicationPid())};
     for (const QString &name : names) {
-        if (bus.registerService(name)) {
+        if (m_bus.registerService(name)) {
             m_serviceName = name;
             return true;
         }

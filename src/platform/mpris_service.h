@@ -54,7 +54,7 @@ public:
 
 private:
     MprisService(MediaControlsTarget *target, const QDBusConnection &bus);
-    bool registerOn(QDBusConnection &bus);
+    bool registerOnBus();
     // The properties that are signalled, as they are now.
     QVariantMap playerSnapshot() const;
     void announceChanges();
