@@ -1,5 +1,6 @@
 // The Windows layer on a Windows system (Wine on our machines): arguments, DPAPI, the theme
-// value in the registry, folders, COM and a detached child that outlives its parent.
+// value in the registry, folders, COM, a detached child that outlives its parent and the
+// system's media controls.
 #include "argument_cases.h"
 #include "link/vesk_apply_command.h"
 #include "platform/platform_rules.h"
@@ -8,6 +9,8 @@
 #include "platform/win/win_console.h"
 #include "platform/win/win_dpapi.h"
 #include "platform/win/win_gstreamer.h"
+#include "platform/win/win_media_abi.h"
+#include "platform/win/win_media_controls.h"
 #include "platform/win/win_process.h"
 #include "platform/win/win_text.h"
 #include "platform/win/win_window.h"
@@ -18,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <io.h>
+#include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -538,6 +543,160 @@ void resources()
 
 } // namespace
 
+// The event arguments as the system hands them to a handler: only the value is ever read.
+template <typename Interface> class FakeArgs : public Interface
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void **object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetIids(ULONG *count, IID **iids) override
+    {
+        *count = 0;
+        *iids = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING *name) override
+    {
+        *name = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel *level) override
+    {
+        *level = BaseTrust;
+        return S_OK;
+    }
+};
+
+class FakeButtonArgs final : public FakeArgs<videos::win::abi::IButtonPressedArgs>
+{
+public:
+    explicit FakeButtonArgs(std::int32_t button) : m_button(button) {}
+    HRESULT STDMETHODCALLTYPE get_Button(std::int32_t *value) override
+    {
+        *value = m_button;
+        return S_OK;
+    }
+
+private:
+    std::int32_t m_button;
+};
+
+class FakePositionArgs final : public FakeArgs<videos::win::abi::IPositionRequestArgs>
+{
+public:
+    explicit FakePositionArgs(std::int64_t ticks) : m_ticks(ticks) {}
+    HRESULT STDMETHODCALLTYPE
+    get_RequestedPlaybackPosition(videos::win::abi::TimeSpan *value) override
+    {
+        value->duration = m_ticks;
+        return S_OK;
+    }
+
+private:
+    std::int64_t m_ticks;
+};
+
+void mediaButtonHandler()
+{
+    namespace abi = videos::win::abi;
+    using videos::win::MediaButton;
+    std::vector<MediaButton> pressed;
+    abi::IButtonHandler *handler =
+        abi::newButtonHandler([&pressed](MediaButton button) { pressed.push_back(button); });
+
+    void *asked = nullptr;
+    check(SUCCEEDED(handler->QueryInterface(abi::kButtonHandlerIid, &asked)) && asked == handler,
+          "media: the handler answers to its delegate id");
+    handler->Release();
+    check(SUCCEEDED(handler->QueryInterface(abi::kAgileObjectIid, &asked)) && asked == handler,
+          "media: the handler is agile");
+    handler->Release();
+    check(handler->QueryInterface(abi::kControlsIid, &asked) == E_NOINTERFACE && !asked,
+          "media: the handler is nothing else");
+
+    // The system's numbering: play 0, pause 1, stop 2, record 3, fast forward 4, rewind 5,
+    // next 6, previous 7; the ones never enabled are dropped.
+    for (std::int32_t raw : {0, 1, 2, 6, 7, 3, 4, 5, 42, -1}) {
+        FakeButtonArgs args(raw);
+        check(handler->Invoke(nullptr, &args) == S_OK,
+              "media: press " + std::to_string(raw) + " taken");
+    }
+    check(pressed == std::vector<MediaButton>{MediaButton::Play, MediaButton::Pause,
+                                              MediaButton::Stop, MediaButton::Next,
+                                              MediaButton::Previous},
+          "media: presses routed in order, unknown buttons dropped");
+    check(handler->Invoke(nullptr, nullptr) == E_INVALIDARG, "media: a press without arguments");
+    check(handler->Release() == 0, "media: the handler goes with its last reference");
+
+    std::vector<std::int64_t> requested;
+    abi::IPositionHandler *seeker =
+        abi::newPositionHandler([&requested](std::int64_t ms) { requested.push_back(ms); });
+    void *same = nullptr;
+    check(SUCCEEDED(seeker->QueryInterface(abi::kPositionHandlerIid, &same)) && same == seeker,
+          "media: the seek handler answers to its delegate id");
+    seeker->Release();
+    check(seeker->QueryInterface(abi::kButtonHandlerIid, &same) == E_NOINTERFACE,
+          "media: the seek handler is not the button handler");
+    // 100 ns ticks in, milliseconds out; nothing before the start.
+    for (std::int64_t ticks : {std::int64_t(0), std::int64_t(125'000'000), std::int64_t(-50'000),
+                               std::numeric_limits<std::int64_t>::max()}) {
+        FakePositionArgs args(ticks);
+        check(seeker->Invoke(nullptr, &args) == S_OK, "media: seek request taken");
+    }
+    check(requested == std::vector<std::int64_t>{0, 12'500, 0,
+                                                 std::numeric_limits<std::int64_t>::max() / 10'000},
+          "media: seek requests in milliseconds");
+    check(seeker->Invoke(nullptr, nullptr) == E_INVALIDARG, "media: a seek without arguments");
+    check(seeker->Release() == 0, "media: the seek handler goes with its last reference");
+
+    abi::IButtonHandler *throwing =
+        abi::newButtonHandler([](MediaButton) { throw std::runtime_error("refused"); });
+    FakeButtonArgs play(0);
+    check(throwing->Invoke(nullptr, &play) == E_FAIL,
+          "media: a failing callback is an error code, not an unwinding");
+    throwing->Release();
+}
+
+void mediaControls()
+{
+    using videos::win::MediaButton;
+    using videos::win::MediaTransportControls;
+    videos::win::ComApartment com;
+    HRESULT why = S_OK;
+    check(!MediaTransportControls::forWindow(nullptr, {}, {}, &why) && why == E_INVALIDARG,
+          "media: no window, no controls");
+
+    const HWND window = CreateWindowExW(0, L"STATIC", L"media", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                        nullptr, nullptr, nullptr, nullptr);
+    check(window != nullptr, "media: a window to attach to");
+    std::unique_ptr<MediaTransportControls> controls = MediaTransportControls::forWindow(
+        window, [](MediaButton) {}, [](std::int64_t) {}, &why);
+    if (!controls) {
+        // Wine 8 has no media transport controls: it must say so, not crash.
+        check(FAILED(why), "media: unavailable controls say why");
+        std::printf("media controls: unavailable here (0x%08lx)\n",
+                    static_cast<unsigned long>(why));
+    } else {
+        check(why == S_OK, "media: available controls report success");
+        check(controls->setEnabled(true), "media: enabled");
+        check(controls->setButtons(true, true, true, false), "media: buttons");
+        check(controls->setStatus(videos::win::MediaStatus::Playing), "media: status");
+        check(controls->setDisplay(L"Night train", L"Rail films", L"https://127.0.0.1:9/none.jpg"),
+              "media: display with a picture that cannot be had");
+        check(controls->setDisplay(L"", L"", L""), "media: empty display");
+        controls->setTimeline(1'000, 60'000); // where there is a timeline
+        check(controls->clearDisplay(), "media: display cleared");
+        controls.reset();
+        std::printf("media controls: available\n");
+    }
+    DestroyWindow(window);
+}
+
 int main()
 {
     const std::vector<std::string> arguments = videos::win::processArguments();
@@ -562,6 +721,8 @@ int main()
     resources();
     deployedGStreamer();
     console();
+    mediaButtonHandler();
+    mediaControls();
     std::printf("%d checks, %d failed\n", g_checks, g_failures);
     return g_failures == 0 ? 0 : 1;
 }

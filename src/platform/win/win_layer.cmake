@@ -11,5 +11,7 @@ set(VIDEOS_WIN_LAYER_SOURCES
     ${VIDEOS_WIN_LAYER_DIR}/win_dpapi.h ${VIDEOS_WIN_LAYER_DIR}/win_dpapi.cpp
     ${VIDEOS_WIN_LAYER_DIR}/win_process.h ${VIDEOS_WIN_LAYER_DIR}/win_process.cpp
     ${VIDEOS_WIN_LAYER_DIR}/win_gstreamer.h ${VIDEOS_WIN_LAYER_DIR}/win_gstreamer.cpp
+    ${VIDEOS_WIN_LAYER_DIR}/win_media_controls.h ${VIDEOS_WIN_LAYER_DIR}/win_media_controls.cpp
+    ${VIDEOS_WIN_LAYER_DIR}/win_media_abi.h
 )
-set(VIDEOS_WIN_LAYER_LIBRARIES shell32 dwmapi crypt32 ole32 advapi32 user32 gdi32)
+set(VIDEOS_WIN_LAYER_LIBRARIES shell32 dwmapi crypt32 ole32 advapi32 user32 gdi32 runtimeobject)
