@@ -24,7 +24,6 @@ list(APPEND VIDEOS_SOURCES
     components/gst_media.h components/gst_media.cpp
     components/file_player.h components/file_player.cpp
     components/now_playing.h components/now_playing.cpp
-    platform/media_controls.h
     components/player_box.h components/player_box.cpp
     platform/screen_awake.h platform/screen_awake.cpp
 )

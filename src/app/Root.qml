@@ -41,15 +41,14 @@ Item {
     Loader {
         id: miniLoader
         active: false
-        sourceComponent: MiniPlayer { mainWindow: root.Window.window }
+        sourceComponent: MiniPlayer {}
+        onLoaded: (item as MiniPlayer).mainWindow = root.Window.window
     }
 
-    Connections {
-        target: NowPlaying
-        function onHostChanged() {
-            if (NowPlaying.mini) {
-                miniLoader.active = true
-            }
+    readonly property bool _miniShown: NowPlaying.mini
+    on_MiniShownChanged: {
+        if (_miniShown) {
+            miniLoader.active = true
         }
     }
 

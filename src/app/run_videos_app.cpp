@@ -1,9 +1,11 @@
 #include "run_videos_app.h"
 
+#include "components/now_playing.h"
 #include "i18n/i18n.h"
 #include "image_cache.h"
 #include "live/live_engines.h"
 #include "network_proxy.h"
+#include "platform/media_controls.h"
 #include "store/preferences.h"
 #include "store/session.h"
 #include "videos_app.h"
@@ -71,6 +73,10 @@ bool runVideosApp(QQmlEngine &engine, QQuickWindow &window, const AppStartOption
     }
     root->setParentItem(window.contentItem());
     root->setParent(&window);
+    // The desktop's media widget and media keys drive the run's player.
+    if (std::unique_ptr<QObject> controls = publishMediaControls(&NowPlaying::instance())) {
+        controls.release()->setParent(&window);
+    }
     return true;
 }
 

@@ -62,7 +62,7 @@ FocusScope {
         })
         NowPlaying.describe(root, root.card, root.nextCard)
         if (surface.item) {
-            NowPlaying.attachSink(root, surface.item.videoSink)
+            NowPlaying.attachSink(root, (surface.item as PlayerSurface).videoSink)
         }
     }
 
@@ -136,7 +136,7 @@ FocusScope {
             active: MediaFramework.ready && root.controller !== null
             visible: root.status === FilePlayerController.Ready
                   || root.status === FilePlayerController.Dropped
-            onLoaded: NowPlaying.attachSink(root, item.videoSink)
+            onLoaded: NowPlaying.attachSink(root, (item as PlayerSurface).videoSink)
             sourceComponent: PlayerSurface {
                 player: root.controller
                 fullScreen: root.fullScreen

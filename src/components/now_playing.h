@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/file_player.h"
 #include "components/media_instance.h"
 #include "platform/media_controls.h"
 
@@ -16,7 +17,6 @@ class QJSEngine;
 
 namespace videos {
 
-class FilePlayer;
 class VideoSink;
 
 // The run's one file player and where it shows. A view (the watch page's player) asks for

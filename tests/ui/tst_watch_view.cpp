@@ -45,6 +45,7 @@ private Q_SLOTS:
     void leavingWhilePlayingKeepsTheVideoInTheMiniPlayer();
     void aCoveringScreenLendsThePlayerToTheMiniPlayer();
     void leavingAPausedVideoStopsIt();
+    void anotherVideoTakesTheMiniPlayersPlace();
 
 private:
     // Opens the watch page of a video and waits until it shows its record.
@@ -505,4 +506,27 @@ void TstWatchView::leavingAPausedVideoStopsIt()
     QTRY_COMPARE_WITH_TIMEOUT(depth(), 1, testing::kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!hub.player(), testing::kWaitMs);
     QVERIFY(!hub.mini());
+}
+
+void TstWatchView::anotherVideoTakesTheMiniPlayersPlace()
+{
+    auto &hub = videos::NowPlaying::instance();
+    QQuickItem *page = open(9, QStringLiteral("up"));
+    QVERIFY(page);
+    activate();
+    QPointer<FilePlayer> first = playingIn(page);
+    QVERIFY(first);
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(depth() == 1 && hub.mini(), testing::kWaitMs);
+
+    // One player at a time: the new page's video replaces the mini player's.
+    QQuickItem *other = open(10, QStringLiteral("up"));
+    QVERIFY(other);
+    FilePlayer *second = playingIn(other);
+    QVERIFY(second);
+    QVERIFY(second != first.data());
+    QCOMPARE(hub.player(), second);
+    QVERIFY(!hub.mini());
+    QTRY_VERIFY_WITH_TIMEOUT(!miniWindow()->isVisible(), testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), testing::kWaitMs); // closed and let go
 }
