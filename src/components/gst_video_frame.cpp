@@ -48,23 +48,23 @@ VideoLayout layoutOf(const GstVideoInfo &info, VideoPixelFormat format)
     return layout;
 }
 
-// A sample's buffer, mapped for as long as a frame refers to it.
-struct MappedSample
+// A sample's buffer, mapped for as long as a frame refers to it. The mapping holds the
+// buffer; the sample itself is not kept, since the appsink reuses it and must be able to
+// set new caps on it when the stream changes.
+struct MappedBuffer
 {
-    GstSample *sample = nullptr;
     GstVideoFrame frame{};
     bool mapped = false;
 
-    explicit MappedSample(GstSample *from) : sample(gst_sample_ref(from)) {}
-    ~MappedSample()
+    MappedBuffer() = default;
+    ~MappedBuffer()
     {
         if (mapped) {
             gst_video_frame_unmap(&frame);
         }
-        gst_sample_unref(sample);
     }
-    MappedSample(const MappedSample &) = delete;
-    MappedSample &operator=(const MappedSample &) = delete;
+    MappedBuffer(const MappedBuffer &) = delete;
+    MappedBuffer &operator=(const MappedBuffer &) = delete;
 };
 
 } // namespace
@@ -82,7 +82,7 @@ VideoFrame videoFrameFromSample(GstSample *sample)
         return {};
     }
     const VideoLayout layout = layoutOf(info, *format);
-    auto mapped = std::make_shared<MappedSample>(sample);
+    auto mapped = std::make_shared<MappedBuffer>();
     mapped->mapped = gst_video_frame_map(&mapped->frame, &info, buffer, GST_MAP_READ);
     if (!mapped->mapped) {
         return {};

@@ -125,6 +125,7 @@ private Q_SLOTS:
     void framesItCannotTakeKeepThePicture_data();
     void framesItCannotTakeKeepThePicture();
     void samplesBecomeFramesWithTheirColours();
+    void aFrameLeavesItsSampleWritable();
 
 private:
     // Shows `frame` and grabs the window once the item has drawn it.
@@ -339,6 +340,19 @@ void TstVideoItem::samplesBecomeFramesWithTheirColours()
             QVERIFY(frame.plane(0).data);
         }
     }
+}
+
+// The appsink reuses its sample and sets new caps on it when the stream changes size: a
+// frame that is still shown keeps the picture, not the sample.
+void TstVideoItem::aFrameLeavesItsSampleWritable()
+{
+    GstSample *sample = sampleOf("video/x-raw,format=I420,width=64,height=36", 64 * 36 * 2);
+    const VideoFrame frame = videos::videoFrameFromSample(sample);
+    QVERIFY(frame.isValid());
+    QVERIFY(gst_sample_is_writable(sample));
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    QVERIFY(GST_MINI_OBJECT_REFCOUNT_VALUE(buffer) > 1); // the frame's mapping holds it
+    gst_sample_unref(sample);
 }
 
 QTEST_MAIN(TstVideoItem)
