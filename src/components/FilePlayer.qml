@@ -124,7 +124,8 @@ FocusScope {
         focusPolicy: Qt.StrongFocus
         visible: root.status !== FilePlayerController.Failed
         background: Rectangle {
-            color: "black"
+            // Once shown, the surface paints its own black where the picture leaves room.
+            color: surface.visible && surface.item ? "transparent" : "black"
             FocusRing { shown: stage.visualFocus }
         }
 

@@ -31,7 +31,9 @@ Rectangle {
         idle.restart()
     }
 
-    color: "black"
+    // Black only around a picture that leaves room: under a covering one it is never seen,
+    // yet a software rasterizer still tests every pixel of it in every frame.
+    color: output.covering ? "transparent" : "black"
 
     readonly property bool _dropped: player.status === FilePlayerController.Dropped
     readonly property bool _controlsVisible: player.controlsShown || !player.playing

@@ -43,8 +43,14 @@ struct GstMedia::Pipeline
 GstMedia::GstMedia(const QUrl &url, QObject *parent)
     : MediaInstance(parent), d(std::make_unique<Pipeline>()), m_url(url)
 {
-    connect(&m_frames, &AppsinkBridge::frameArrived, this,
-            [this] { m_value.aspectRatio = m_frames.lastFrame().aspectRatio(); });
+    connect(&m_frames, &AppsinkBridge::frameArrived, this, [this] {
+        m_value.aspectRatio = m_frames.lastFrame().aspectRatio();
+        // While pictures come, the poll rides on one of them: the clock and the bar then
+        // change in the picture's own redraw, not in a redraw of their own between two.
+        if (m_sincePoll.isValid() && m_sincePoll.elapsed() >= kPollMs - kPollMs / 4) {
+            poll();
+        }
+    });
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &GstMedia::poll);
 }
@@ -182,6 +188,11 @@ void GstMedia::setVideoSink(VideoSink *sink)
 
 void GstMedia::poll()
 {
+    // The timer only covers the times without pictures (paused, audio, stalled).
+    m_sincePoll.start();
+    if (m_poll.isActive()) {
+        m_poll.start();
+    }
     QPointer<GstMedia> alive(this);
     const MediaValue before = m_value;
     handleMessages();

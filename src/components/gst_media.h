@@ -4,6 +4,7 @@
 #include "components/media_instance.h"
 #include "components/video_frame.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 
@@ -41,6 +42,7 @@ private:
     std::unique_ptr<Pipeline> d;
     QUrl m_url;
     QTimer m_poll;
+    QElapsedTimer m_sincePoll;
     MediaValue m_value;
     AppsinkBridge m_frames;
     bool m_opened = false;

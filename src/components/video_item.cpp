@@ -99,6 +99,17 @@ void VideoItem::refit()
     }
 }
 
+bool VideoItem::covering() const
+{
+    // fitted() may miss an edge by a rounding error, far less than a pixel.
+    constexpr double kSlack = 0.01;
+    const QRectF box = boundingRect();
+    return !m_paintedRect.isEmpty() && m_paintedRect.left() <= box.left() + kSlack &&
+           m_paintedRect.top() <= box.top() + kSlack &&
+           m_paintedRect.right() >= box.right() - kSlack &&
+           m_paintedRect.bottom() >= box.bottom() - kSlack;
+}
+
 VideoItem::RenderPath VideoItem::pathFor(const VideoFrame &frame) const
 {
     QSGRendererInterface *renderer = window()->rendererInterface();

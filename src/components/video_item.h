@@ -18,6 +18,7 @@ class VideoItem : public QQuickItem
     Q_PROPERTY(videos::VideoSink *videoSink READ videoSink CONSTANT)
     Q_PROPERTY(bool mirror READ mirror WRITE setMirror NOTIFY mirrorChanged)
     Q_PROPERTY(QRectF paintedRect READ paintedRect NOTIFY paintedRectChanged)
+    Q_PROPERTY(bool covering READ covering NOTIFY paintedRectChanged)
 public:
     enum class RenderPath { None, Shader, Cpu };
 
@@ -28,6 +29,9 @@ public:
     void setMirror(bool mirror);
     // Where the picture is drawn, in item coordinates; empty before the first frame.
     QRectF paintedRect() const { return m_paintedRect; }
+    // The picture fills the whole item, so nothing behind it shows: a background under it
+    // would only cost the renderer (under a software rasterizer, a whole pass per frame).
+    bool covering() const;
     // How the last picture was drawn.
     RenderPath renderPath() const { return m_path; }
 

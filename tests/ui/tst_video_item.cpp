@@ -231,31 +231,41 @@ void TstVideoItem::drawsLikeTheReference()
 
 void TstVideoItem::fitsAndMirrors_data()
 {
+    QTest::addColumn<QSizeF>("box");
     QTest::addColumn<QSize>("frameSize");
     QTest::addColumn<double>("pixelAspect");
     QTest::addColumn<bool>("mirror");
     QTest::addColumn<QRectF>("painted");
-    // In a 200 × 100 item.
+    QTest::addColumn<bool>("covering");
+    const QSizeF box(200, 100);
     QTest::newRow("square: pillar-boxed")
-        << QSize(40, 40) << 1.0 << false << QRectF(50, 0, 100, 100);
-    QTest::newRow("wide: letter-boxed") << QSize(64, 16) << 1.0 << false << QRectF(0, 25, 200, 50);
+        << box << QSize(40, 40) << 1.0 << false << QRectF(50, 0, 100, 100) << false;
+    QTest::newRow("wide: letter-boxed")
+        << box << QSize(64, 16) << 1.0 << false << QRectF(0, 25, 200, 50) << false;
     QTest::newRow("pixels twice as wide")
-        << QSize(20, 20) << 2.0 << false << QRectF(0, 0, 200, 100);
-    QTest::newRow("mirrored") << QSize(40, 40) << 1.0 << true << QRectF(50, 0, 100, 100);
+        << box << QSize(20, 20) << 2.0 << false << QRectF(0, 0, 200, 100) << true;
+    QTest::newRow("mirrored") << box << QSize(40, 40) << 1.0 << true << QRectF(50, 0, 100, 100)
+                              << false;
+    // The fit misses the bottom edge by a rounding error here: it still covers.
+    QTest::newRow("same shape, inexact")
+        << QSizeF(68, 100) << QSize(34, 50) << 1.0 << false << QRectF(0, 0, 68, 100) << true;
 }
 
 void TstVideoItem::fitsAndMirrors()
 {
+    QFETCH(QSizeF, box);
     QFETCH(QSize, frameSize);
     QFETCH(double, pixelAspect);
     QFETCH(bool, mirror);
     QFETCH(QRectF, painted);
-    m_item->setSize(QSizeF(200, 100));
+    QFETCH(bool, covering);
+    m_item->setSize(box);
     m_item->setSmooth(true);
     m_item->setMirror(mirror);
     const QImage image = show(redBlue(frameSize, pixelAspect).frame());
     QVERIFY(!image.isNull());
     QCOMPARE(m_item->paintedRect(), painted);
+    QCOMPARE(m_item->covering(), covering);
 
     const int middle = int(painted.center().y());
     const QRgb left = image.pixel(int(painted.left() + painted.width() / 4), middle);
