@@ -1089,11 +1089,18 @@ void GstMeshPeer::bypassQueues()
             GstPad *queueSrc = gst_element_get_static_pad(m_queues[i], "src");
             gst_pad_unlink(teePad, queueSink);
             gst_pad_unlink(queueSrc, m_sinkPads[i]);
-            if (gst_pad_link(teePad, m_sinkPads[i]) != GST_PAD_LINK_OK) {
-                qCWarning(lcLiveMedia) << "a track could not be linked to its peer";
+            const bool linked = gst_pad_link(teePad, m_sinkPads[i]) == GST_PAD_LINK_OK;
+            if (!linked) {
+                // The queue's way still works: keep it.
+                qCWarning(lcLiveMedia) << "a track could not skip its queue";
+                gst_pad_link(queueSrc, m_sinkPads[i]);
+                gst_pad_link(teePad, queueSink);
             }
             gst_object_unref(queueSink);
             gst_object_unref(queueSrc);
+            if (!linked) {
+                continue;
+            }
             gst_bin_remove(GST_BIN(m_capture->pipeline), m_queues[i]);
             release.push_back(std::exchange(m_queues[i], nullptr));
         }
