@@ -465,6 +465,21 @@ GstElement *audioOutput()
     return GST_ELEMENT(gst_object_ref_sink(sink));
 }
 
+// Whether the negotiated session sends the track that enters webrtcbin at `pad`.
+bool isSending(GstPad *pad)
+{
+    GstWebRTCRTPTransceiver *transceiver = nullptr;
+    g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (!transceiver) {
+        return false;
+    }
+    GstWebRTCRTPTransceiverDirection direction = GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_NONE;
+    g_object_get(transceiver, "current-direction", &direction, nullptr);
+    gst_object_unref(transceiver);
+    return direction == GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY ||
+           direction == GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV;
+}
+
 } // namespace
 
 // One peer connection on a webrtcbin: in the host's capture pipeline for a sending peer,
@@ -513,6 +528,7 @@ private:
     void releaseCapture();
     IceCandidate withMid(IceCandidate candidate) const;
     void onVideoDecoded();
+    void bypassQueues();
 
     static void onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer user);
     static void onConnectionState(GstElement *webrtc, GParamSpec *, gpointer user);
@@ -527,8 +543,8 @@ private:
     GstElement *m_pipeline = nullptr; // viewer only: the peer's own
     GstElement *m_webrtc = nullptr;
     std::vector<std::pair<GstElement *, GstPad *>> m_branches; // tee and its pad, per track
-    std::vector<GstElement *> m_queues;
-    std::vector<GstPad *> m_sinkPads; // webrtcbin's, one per sent track
+    std::vector<GstElement *> m_queues;                        // per track; null once bypassed
+    std::vector<GstPad *> m_sinkPads;                          // webrtcbin's, one per sent track
     AppsinkBridge m_frames;
     std::vector<IceCandidate> m_remoteCandidates; // until the remote description is set
     std::vector<IceCandidate> m_localCandidates;  // until the local description is handed out
@@ -848,8 +864,10 @@ void GstMeshPeer::close()
         gst_bin_remove(GST_BIN(m_capture->pipeline), m_webrtc);
         release.push_back(m_webrtc);
         for (GstElement *queue : m_queues) {
-            gst_bin_remove(GST_BIN(m_capture->pipeline), queue);
-            release.push_back(queue);
+            if (queue) {
+                gst_bin_remove(GST_BIN(m_capture->pipeline), queue);
+                release.push_back(queue);
+            }
         }
     } else {
         release.push_back(m_pipeline);
@@ -1040,8 +1058,55 @@ void GstMeshPeer::onConnectionState(GstElement *webrtc, GParamSpec *, gpointer u
     qCDebug(lcLiveMedia) << (link->capture ? "sending" : "receiving") << "peer" << webrtc
                          << "connection state" << int(state);
     if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED && link->capture) {
-        link->capture->requestKeyframe();
+        link->post([link] {
+            if (GstMeshPeer *peer = link->peer) {
+                peer->bypassQueues();
+            }
+        });
     }
+}
+
+// Until it is negotiated webrtcbin holds back what reaches it, so a queue per track keeps
+// the tee's thread (the encoder's, the microphone's) free. Once connected, each track the
+// peer takes runs from the tee straight into webrtcbin on the tee's thread: every viewer
+// is spared a thread and a hand-over per packet, which was most of its cost. A track the
+// other side declined keeps its queue. Ends with a keyframe, as a peer that connects gets one.
+void GstMeshPeer::bypassQueues()
+{
+    if (m_closed || !m_capture || m_failed || m_queues.size() != m_branches.size() ||
+        m_queues.size() != m_sinkPads.size()) {
+        return;
+    }
+    std::vector<GstElement *> release;
+    {
+        std::lock_guard guard(m_capture->lock);
+        for (size_t i = 0; i < m_queues.size(); ++i) {
+            if (!m_queues[i] || !isSending(m_sinkPads[i])) {
+                continue;
+            }
+            GstPad *teePad = m_branches[i].second;
+            GstPad *queueSink = gst_element_get_static_pad(m_queues[i], "sink");
+            GstPad *queueSrc = gst_element_get_static_pad(m_queues[i], "src");
+            gst_pad_unlink(teePad, queueSink);
+            gst_pad_unlink(queueSrc, m_sinkPads[i]);
+            const bool linked = gst_pad_link(teePad, m_sinkPads[i]) == GST_PAD_LINK_OK;
+            if (!linked) {
+                // The queue's way still works: keep it.
+                qCWarning(lcLiveMedia) << "a track could not skip its queue";
+                gst_pad_link(queueSrc, m_sinkPads[i]);
+                gst_pad_link(teePad, queueSink);
+            }
+            gst_object_unref(queueSink);
+            gst_object_unref(queueSrc);
+            if (!linked) {
+                continue;
+            }
+            gst_bin_remove(GST_BIN(m_capture->pipeline), m_queues[i]);
+            release.push_back(std::exchange(m_queues[i], nullptr));
+        }
+    }
+    releaseLater(std::move(release));
+    m_capture->requestKeyframe();
 }
 
 void GstMeshPeer::onIncomingPad(GstElement *webrtc, GstPad *pad, gpointer user)
