@@ -17,20 +17,28 @@ inline bool openAppWindow(QQmlEngine &engine, QQuickWindow &window)
     return videos::runVideosApp(engine, window);
 }
 
-// A fresh local server with its settings in `dir`, and the app shown against it; says why
-// not on `out`.
-inline bool showAppOnLocalServer(BenchServer &server, const QTemporaryDir &dir, QTextStream &out,
-                                 QQmlEngine &engine, QQuickWindow &window)
+// A fresh local server with its settings in a folder of its own, and the app shown against it
+// in this process.
+struct AppOnLocalServer
 {
-    if (!server.startOrSay(dir, out)) {
-        return false;
+    QTemporaryDir dir;
+    BenchServer server;
+    QQmlEngine engine;
+    QQuickWindow window;
+
+    // Says on `out` why not, when it did not come up.
+    bool show(QTextStream &out)
+    {
+        if (!server.startOrSay(dir, out)) {
+            return false;
+        }
+        qputenv("VIDEOS_SERVER_URL", server.url().toUtf8());
+        qputenv("VIDEOS_SETTINGS_FILE", dir.filePath(QStringLiteral("settings.ini")).toUtf8());
+        if (!openAppWindow(engine, window)) {
+            out << "the app did not start\n";
+            return false;
+        }
+        window.show();
+        return true;
     }
-    qputenv("VIDEOS_SERVER_URL", server.url().toUtf8());
-    qputenv("VIDEOS_SETTINGS_FILE", dir.filePath(QStringLiteral("settings.ini")).toUtf8());
-    if (!openAppWindow(engine, window)) {
-        out << "the app did not start\n";
-        return false;
-    }
-    window.show();
-    return true;
-}
+};

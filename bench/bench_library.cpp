@@ -171,13 +171,11 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    BenchServer server;
-    QQmlEngine engine;
-    QQuickWindow window;
-    if (!showAppOnLocalServer(server, dir, out, engine, window)) {
+    AppOnLocalServer shown;
+    if (!shown.show(out)) {
         return 1;
     }
+    QQuickWindow &window = shown.window;
     videos::Session &session = videos::Session::instance();
     if (!waitUntil([&session] { return session.ready(); })) {
         out << "the session never became ready\n";
@@ -201,7 +199,7 @@ int main(int argc, char **argv)
     // The load that the sign-in started ends before the measured ones.
     auto *controller = qobject_cast<videos::LibraryScreen *>(library);
     waitUntil([controller] { return !controller->loading(); });
-    if (!setLatency(server.url(), kLatencyMs)) {
+    if (!setLatency(shown.server.url(), kLatencyMs)) {
         out << "the latency switch did not take\n";
         return 1;
     }

@@ -208,13 +208,11 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    BenchServer server;
-    QQmlEngine engine;
-    QQuickWindow window;
-    if (!showAppOnLocalServer(server, dir, out, engine, window)) {
+    AppOnLocalServer shown;
+    if (!shown.show(out)) {
         return 1;
     }
+    QQuickWindow &window = shown.window;
     if (!waitUntil([&] { return topScreen(window) != nullptr; }, 60000)) {
         out << "the app did not show its first screen\n";
         return 1;

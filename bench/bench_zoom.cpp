@@ -51,13 +51,11 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    BenchServer server;
-    QQmlEngine engine;
-    QQuickWindow window;
-    if (!showAppOnLocalServer(server, dir, out, engine, window)) {
+    AppOnLocalServer shown;
+    if (!shown.show(out)) {
         return 1;
     }
+    QQuickWindow &window = shown.window;
     QQuickItem *grid = nullptr;
     const bool settled = waitUntil(
         [&] {
