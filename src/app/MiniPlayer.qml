@@ -148,13 +148,23 @@ Window {
                 onClicked: mini.player?.togglePlay()
             }
 
-            MiniButton {
+            Column {
                 anchors.centerIn: parent
                 visible: overlay.dropped
-                iconSize: 36
-                iconName: "refresh"
-                label: qsTr("Try again")
-                onClicked: mini.player?.retry()
+                spacing: 4
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("Connection dropped.")
+                    color: "white"
+                    font.pixelSize: 13
+                }
+                MiniButton {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    iconSize: 32
+                    iconName: "refresh"
+                    label: qsTr("Try again")
+                    onClicked: mini.player?.retry()
+                }
             }
         }
 
