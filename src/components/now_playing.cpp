@@ -67,7 +67,7 @@ void NowPlaying::setMiniAvailable(bool available)
     }
     m_miniAvailable = available;
     if (!available && mini()) {
-        closeNow();
+        closePlayer();
     }
     Q_EMIT miniAvailableChanged();
 }
@@ -82,7 +82,7 @@ FilePlayer *NowPlaying::open(QObject *view, const QVariantMap &what)
     const bool same = m_player && m_player->source() == source && m_player->videoId() == videoId &&
                       m_player->status() != FilePlayer::Status::Failed;
     if (!same) {
-        closeNow();
+        closePlayer();
         auto *player = new FilePlayer(this);
         if (m_factory) {
             player->setMediaFactory(m_factory);
@@ -135,14 +135,10 @@ void NowPlaying::describe(QObject *view, const QVariant &card, const QVariant &n
     if (!view || view != m_host) {
         return;
     }
-    const bool hadNext = canGoNext();
     m_card = card;
     m_next = next.isNull() ? QVariant() : next;
     Q_EMIT trackChanged();
-    if (hadNext != canGoNext()) {
-        m_shown.next = canGoNext();
-        Q_EMIT stateChanged();
-    }
+    onPlayerChanged(); // whether there is a next one
 }
 
 void NowPlaying::leave(QObject *view, bool gone)
@@ -153,7 +149,7 @@ void NowPlaying::leave(QObject *view, bool gone)
     if (m_miniAvailable && m_player->playing()) {
         setHost(nullptr, true);
     } else if (gone) {
-        closeNow();
+        closePlayer();
     }
 }
 
@@ -162,11 +158,6 @@ void NowPlaying::moveToMini(QObject *view)
     if (view && view == m_host && m_player && m_miniAvailable) {
         setHost(nullptr, true);
     }
-}
-
-void NowPlaying::closePlayer()
-{
-    closeNow();
 }
 
 void NowPlaying::setHost(QObject *view, bool toMini)
@@ -179,7 +170,7 @@ void NowPlaying::setHost(QObject *view, bool toMini)
     Q_EMIT hostChanged();
 }
 
-void NowPlaying::closeNow()
+void NowPlaying::closePlayer()
 {
     if (!m_player) {
         return;

@@ -109,7 +109,6 @@ private:
     void hold(QObject *view, FilePlayer *player);
     void viewGone(QObject *view);
     void deleteIfUnheld(FilePlayer *player);
-    void closeNow();
     void onPlayerChanged();
     Shown shown() const;
 
