@@ -11,7 +11,7 @@
 #include "bench_runs.h"
 #include "live_latency.h"
 
-#include "components/appsink_bridge.h"
+#include "media/appsink_bridge.h"
 
 #include <QGuiApplication>
 #include <gst/gst.h>

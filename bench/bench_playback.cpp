@@ -1,6 +1,6 @@
 // Process start to the first decoded frame of an mp4 from the local suite server: the
-// app's file player against gst-launch-1.0's playbin on the same URL, alternating runs in
-// one go.
+// app's file player (the media library in a Qt event loop) against gst-launch-1.0's playbin
+// on the same URL, alternating runs in one go.
 //
 // Both sides are one playbin with its default audio sink, so both decode audio and video.
 // The first frame on either side is the preroll frame, which a sink takes in PAUSED before
@@ -117,8 +117,6 @@ int measure(QTextStream &out, const QTemporaryDir &, const BenchServer &server)
     }
     out << "playing " << url << Qt::endl;
 
-    // The player's child needs no display; gst-launch ignores this.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     const TimedRun player{QCoreApplication::applicationDirPath() +
                               QStringLiteral("/bench_playback_child"),
                           {url},

@@ -9,8 +9,8 @@
 #include "api/models.h"
 #include "app/navigator.h"
 #include "app_child.h"
-#include "components/file_player.h"
-#include "components/media_framework.h"
+#include "media/file_player.h"
+#include "media/media_framework.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 // 1280 × 720 window, playing the URL given to its end. Exits 0 at the end, 1 when the file
 // cannot be played and 2 when it did not end within two minutes.
 #include "app/look.h"
-#include "components/file_player.h"
-#include "components/media_framework.h"
+#include "media/file_player.h"
+#include "media/media_framework.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

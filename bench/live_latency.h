@@ -7,10 +7,10 @@
 #include "bench_runs.h"
 #include "live_peer.h"
 
-#include "components/media_framework.h"
-#include "components/video_sink.h"
 #include "live/gst_mesh_media.h"
 #include "live/sfu_engine.h"
+#include "media/media_framework.h"
+#include "media/video_sink.h"
 
 #include <QEventLoop>
 #include <QTextStream>

@@ -4,7 +4,7 @@
 #include "platform_services.h"
 
 #include "app/run_videos_app.h"
-#include "components/media_framework.h"
+#include "media/media_framework.h"
 #include "platform/platform_rules.h"
 
 #include <QGuiApplication>

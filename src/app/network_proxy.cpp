@@ -1,5 +1,6 @@
 #include "network_proxy.h"
 
+#include "media/media_framework.h"
 #include "store/preferences.h"
 
 #include <QLoggingCategory>
@@ -9,17 +10,6 @@
 Q_LOGGING_CATEGORY(lcProxy, "videos.proxy", QtInfoMsg)
 
 namespace videos {
-
-namespace {
-
-// Written at start and read when a pipeline is built, both on the main thread.
-QString &mediaProxy()
-{
-    static QString uri;
-    return uri;
-}
-
-} // namespace
 
 std::optional<QNetworkProxy> manualProxy(const QString &url)
 {
@@ -52,12 +42,12 @@ bool useNetworkProxy(const QString &manualUrl)
         }
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
         QNetworkProxyFactory::setUseSystemConfiguration(true);
-        mediaProxy().clear();
+        MediaFramework::instance().setProxyUri({});
         return false;
     }
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     QNetworkProxy::setApplicationProxy(*manual);
-    mediaProxy() = QUrl(manualUrl.trimmed()).toString(QUrl::FullyEncoded);
+    MediaFramework::instance().setProxyUri(QUrl(manualUrl.trimmed()).toString(QUrl::FullyEncoded));
     qCInfo(lcProxy).noquote() << "using the proxy at" << manual->hostName() << manual->port();
     return true;
 }
@@ -65,11 +55,6 @@ bool useNetworkProxy(const QString &manualUrl)
 bool useNetworkProxy(const Preferences &prefs)
 {
     return useNetworkProxy(prefs.getString(QStringLiteral("proxy_url")).value_or(QString()));
-}
-
-QString mediaProxyUri()
-{
-    return mediaProxy();
 }
 
 } // namespace videos

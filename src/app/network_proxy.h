@@ -15,12 +15,9 @@ class Preferences;
 std::optional<QNetworkProxy> manualProxy(const QString &url);
 
 // Applies the choice to every QNetworkAccessManager and socket of the process and to
-// media opened after it. Returns whether a manual proxy was taken.
+// media opened after it (`MediaFramework::proxyUri`). Returns whether a manual proxy was
+// taken.
 bool useNetworkProxy(const QString &manualUrl);
 bool useNetworkProxy(const Preferences &prefs);
-
-// The proxy URI media sources are given; empty when the system's settings apply (the
-// http source reads them from the environment itself).
-QString mediaProxyUri();
 
 } // namespace videos

@@ -2,11 +2,14 @@
 
 #include "api/api.h"
 #include "api/models.h"
+#include "api/videos_service.h"
 #include "app/videos_app.h"
-#include "components/file_player.h"
-#include "components/video_sink.h"
+#include "media/file_player.h"
+#include "media/video_sink.h"
+#include "platform/screen_awake.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QJSEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -37,9 +40,18 @@ MediaTrack trackOf(const QVariant &card)
     return track;
 }
 
+// Sends one report; its failures do not concern the viewer.
+QCoro::Task<> sendProgress(qint64 id, QString src, qint64 seconds)
+{
+    try {
+        co_await VideosApp::instance().videos()->progress(id, src, seconds);
+    } catch (...) {
+    }
+}
+
 } // namespace
 
-NowPlaying::NowPlaying()
+NowPlaying::NowPlaying() : m_awake(std::make_unique<ScreenAwake>())
 {
     // The last report goes out before the app's objects are torn down.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -95,6 +107,12 @@ FilePlayer *NowPlaying::open(QObject *view, const QVariantMap &what)
         connect(player, &FilePlayer::valueChanged, this, &NowPlaying::onPlayerChanged);
         connect(player, &FilePlayer::statusChanged, this, &NowPlaying::onPlayerChanged);
         connect(player, &FilePlayer::seeked, this, &MediaControlsTarget::seeked);
+        // Bound to the player, not to this hub, so the last report on close still goes out.
+        connect(player, &FilePlayer::progressReported, player, [player](qint64 seconds) {
+            if (player->videoId() > 0) {
+                sendProgress(player->videoId(), player->videoSrc(), seconds);
+            }
+        });
         m_player = player;
         m_card = {};
         m_next = {};
@@ -182,6 +200,7 @@ void NowPlaying::closePlayer()
     }
     player->disconnect(this);
     player->close();
+    m_awake->setAwake(false);
     deleteIfUnheld(player);
     m_host = nullptr;
     m_hostIsMini = false;
@@ -236,6 +255,8 @@ NowPlaying::Shown NowPlaying::shown() const
 
 void NowPlaying::onPlayerChanged()
 {
+    m_awake->setAwake(m_player && m_player->status() == FilePlayer::Status::Ready &&
+                      m_player->playing());
     const Shown now = shown();
     const Shown before = std::exchange(m_shown, now);
     if (now.lengthMs != before.lengthMs) {

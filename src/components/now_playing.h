@@ -1,7 +1,7 @@
 #pragma once
 
-#include "components/file_player.h"
-#include "components/media_instance.h"
+#include "media/file_player.h"
+#include "media/media_instance.h"
 #include "platform/media_controls.h"
 
 #include <QHash>
@@ -17,6 +17,7 @@ class QJSEngine;
 
 namespace videos {
 
+class ScreenAwake;
 class VideoSink;
 
 // The run's one file player and where it shows. A view (the watch page's player) asks for
@@ -126,6 +127,8 @@ private:
     // Where each file was left when its player closed: a view that comes back resumes there.
     QHash<QUrl, qint64> m_leftAt;
     QHash<QObject *, FilePlayer *> m_held;
+    // The screen stays on while the player plays.
+    std::unique_ptr<ScreenAwake> m_awake;
 };
 
 } // namespace videos

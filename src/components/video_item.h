@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/video_sink.h"
+#include "media/video_sink.h"
 
 #include <QQuickItem>
 

@@ -2,8 +2,8 @@
 #include "gst_mesh_media.h"
 
 #include "api/coerce.h"
-#include "components/media_framework.h"
 #include "live/capture_source.h"
+#include "media/media_framework.h"
 #include "utils/signal_wait.h"
 
 #include <QCoroFuture>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/appsink_bridge.h"
+#include "media/appsink_bridge.h"
 #include "mesh_media.h"
 
 #include <QPointer>

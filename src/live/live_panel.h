@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/models.h"
-#include "components/video_sink.h"
 #include "live_engine.h"
+#include "media/video_sink.h"
 
 #include <QCoroTask>
 #include <QObject>

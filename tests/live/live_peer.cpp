@@ -14,9 +14,9 @@
 // after N seconds, or with 1 as soon as the engine fails. --loopback keeps ICE on 127.0.0.1
 // (peers on this machine); without it every interface is offered (a test's veth pair).
 #include "live_peer.h"
-#include "components/video_sink.h"
 #include "live/gst_mesh_media.h"
 #include "live/sfu_engine.h"
+#include "media/video_sink.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

@@ -4,13 +4,13 @@
 #include "waits.h"
 
 #include "api/coerce.h"
-#include "components/media_framework.h"
-#include "components/video_sink.h"
 #include "live/gst_mesh_media.h"
 #include "live/live_engines.h"
 #include "live/live_settings.h"
 #include "live/mesh_engine.h"
 #include "live/sfu_engine.h"
+#include "media/media_framework.h"
+#include "media/video_sink.h"
 #include "store/preferences.h"
 
 #include <QSignalSpy>

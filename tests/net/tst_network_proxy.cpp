@@ -5,6 +5,7 @@
 #include "app/network_proxy.h"
 #include "i18n/i18n.h"
 #include "loopback_server.h"
+#include "media/media_framework.h"
 #include "screens/screen_failure.h"
 
 #include <QNetworkAccessManager>
@@ -159,14 +160,16 @@ void TstNetworkProxy::choice()
     if (!manual) {
         QVERIFY(QNetworkProxyFactory::usesSystemConfiguration());
         QCOMPARE(applied, QNetworkProxyFactory::systemProxyForQuery().constFirst());
-        QVERIFY(mediaProxyUri().isEmpty()); // the http source reads the environment itself
+        QVERIFY(MediaFramework::instance()
+                    .proxyUri()
+                    .isEmpty()); // the http source reads the environment itself
         return;
     }
     QCOMPARE(int(applied.type()), type);
     QCOMPARE(applied.hostName(), host);
     QCOMPARE(int(applied.port()), port);
     QVERIFY(!QNetworkProxyFactory::usesSystemConfiguration());
-    QCOMPARE(mediaProxyUri(), setting.trimmed());
+    QCOMPARE(MediaFramework::instance().proxyUri(), setting.trimmed());
 }
 
 void TstNetworkProxy::requestsGoThroughTheManualProxy()

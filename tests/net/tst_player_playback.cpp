@@ -2,11 +2,13 @@
 // frames reach the video sink, seeks land, and its reports become the server's resume.
 #include "api/api.h"
 #include "app/videos_app.h"
-#include "components/file_player.h"
+#include "components/now_playing.h"
 #include "devserver_process.h"
+#include "media/file_player.h"
 #include "waits.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,6 +16,7 @@ using testing::DevServerProcess;
 using testing::PlainClient;
 using videos::FilePlayer;
 using videos::Json;
+using videos::NowPlaying;
 using videos::VideoFrame;
 using videos::VideoSink;
 
@@ -80,15 +83,17 @@ void TstPlayerPlayback::playsSeeksAndReports()
     QFETCH(qint64, resume);
     VideoSink sink;
     QSignalSpy frames(&sink, &VideoSink::frameChanged);
-    auto player = std::make_unique<FilePlayer>();
-    QSignalSpy reports(player.get(), &FilePlayer::progressReported);
-    player->setVideoSink(&sink);
-    player->setSource(QUrl(m_server.baseUrl() + path));
-    player->setVideoId(m_videoId);
-    player->setVideoSrc(QStringLiteral("up"));
-    player->setReportProgress(true);
-    player->setResume(resume);
-    player->start();
+    // The app's players come from the run's one owner, which sends their reports.
+    QObject view;
+    QPointer<FilePlayer> player = NowPlaying::instance().open(
+        &view, {{QStringLiteral("source"), QUrl(m_server.baseUrl() + path)},
+                {QStringLiteral("videoId"), m_videoId},
+                {QStringLiteral("videoSrc"), QStringLiteral("up")},
+                {QStringLiteral("resume"), resume},
+                {QStringLiteral("reportProgress"), true}});
+    QVERIFY(player);
+    QSignalSpy reports(player.data(), &FilePlayer::progressReported);
+    NowPlaying::instance().attachSink(&view, &sink);
 
     QTRY_COMPARE_WITH_TIMEOUT(player->status(), FilePlayer::Status::Ready, testing::kWaitMs);
     QVERIFY(qAbs(player->duration() - 22000) < 1500);
@@ -137,7 +142,7 @@ void TstPlayerPlayback::playsSeeksAndReports()
     QCOMPARE(reports.count(), 1);
     const qint64 reported = reports.at(0).at(0).toLongLong();
     QVERIFY(reported >= 14 && reported <= 20);
-    player.reset(); // closes: one more report when the second moved on
+    NowPlaying::instance().closePlayer(); // one more report when the second moved on
     const qint64 last = reports.last().at(0).toLongLong();
     QTRY_COMPARE_WITH_TIMEOUT(resumeOf(m_videoId), last, testing::kWaitMs);
 }

@@ -2,7 +2,7 @@
 // player, which reports progress for that id.
 #include "api/models.h"
 #include "app/look.h"
-#include "components/file_player.h"
+#include "media/file_player.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

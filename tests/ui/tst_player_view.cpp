@@ -1,9 +1,9 @@
 // The player's view on real media in a window: start-up beside the window, controls,
 // keyboard, full screen and the fallback. Screenshots are saved beside the test program.
 #include "app/look.h"
-#include "components/file_player.h"
-#include "components/media_framework.h"
 #include "devserver_process.h"
+#include "media/file_player.h"
+#include "media/media_framework.h"
 #include "waits.h"
 #include "window_buttons.h"
 

@@ -1,8 +1,8 @@
 // The video item draws frames of every layout it takes as a reference conversion would,
 // fitted and mirrored, and keeps its picture through frames it cannot take. Run twice by
 // CTest: on the GPU scene graph (shaders) and on the software one (CPU conversion).
-#include "components/gst_video_frame.h"
 #include "components/video_item.h"
+#include "media/gst_video_frame.h"
 #include "waits.h"
 
 #include <QQuickWindow>

@@ -1,6 +1,6 @@
 // The file player's rules against a scripted media: where it starts, when it reports,
 // how it reconnects.
-#include "components/file_player.h"
+#include "media/file_player.h"
 
 #include <QPointer>
 #include <QSignalSpy>

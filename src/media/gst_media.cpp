@@ -1,8 +1,7 @@
 #include "gst_media.h"
 
-#include "app/network_proxy.h"
-#include "components/media_framework.h"
-#include "components/video_sink.h"
+#include "media/media_framework.h"
+#include "media/video_sink.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -73,7 +72,7 @@ void GstMedia::buildPipeline()
     if (GstElement *tempo = gst_element_factory_make("scaletempo", nullptr)) {
         g_object_set(d->playbin, "audio-filter", tempo, nullptr);
     }
-    const QByteArray proxy = mediaProxyUri().toUtf8();
+    const QByteArray proxy = MediaFramework::instance().proxyUri().toUtf8();
     if (!proxy.isEmpty()) {
         g_signal_connect_data(
             d->playbin, "source-setup", G_CALLBACK(setSourceProxy), g_strdup(proxy.constData()),

@@ -1,7 +1,6 @@
 #include "media_framework.h"
 
 #include <QLoggingCategory>
-#include <QQmlEngine>
 #include <gst/gst.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
@@ -35,12 +34,6 @@ MediaFramework &MediaFramework::instance()
 {
     static MediaFramework framework;
     return framework;
-}
-
-MediaFramework *MediaFramework::create(QQmlEngine *, QJSEngine *)
-{
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
 }
 
 void MediaFramework::start()

@@ -1,28 +1,22 @@
 #pragma once
 
-#include "components/media_instance.h"
-#include "components/video_sink.h"
+#include "media/media_instance.h"
+#include "media/video_sink.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QTimer>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace videos {
 
-class ScreenAwake;
-
 // Plays one video file from its URL: starts by itself at the resume point, reports the
 // position every 10 seconds, reconnects once by itself when the stream breaks, and
 // otherwise offers "Try again"; a file that cannot be opened at all ends in Failed.
-class FilePlayer : public QObject, public QQmlParserStatus
+class FilePlayer : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
-    QML_NAMED_ELEMENT(FilePlayerController)
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(qint64 videoId READ videoId WRITE setVideoId NOTIFY reportTargetChanged)
     Q_PROPERTY(QString videoSrc READ videoSrc WRITE setVideoSrc NOTIFY reportTargetChanged)
@@ -93,7 +87,7 @@ public:
     void setControlsShown(bool shown);
     qint64 lastReported() const { return m_lastReported; }
 
-    // Opens at the resume point and starts the report timer; QML does this on completion.
+    // Opens at the resume point and starts the report timer.
     Q_INVOKABLE void start();
     // Reports once more and lets the media go. Nothing happens afterwards.
     Q_INVOKABLE void close();
@@ -110,9 +104,6 @@ public:
     // The report of the timer: the whole second, when it changed and is above 0.
     Q_INVOKABLE void save();
 
-    void classBegin() override {}
-    void componentComplete() override { start(); }
-
 Q_SIGNALS:
     void sourceChanged();
     void reportTargetChanged();
@@ -122,7 +113,7 @@ Q_SIGNALS:
     void valueChanged();
     void playbackRateChanged();
     void controlsShownChanged();
-    // Each report, in whole seconds (also sent to the server for a known video).
+    // Each report, in whole seconds; the owner sends it to the server for a known video.
     void progressReported(qint64 seconds);
     // The viewer jumped (not the steady advance, not the resume point).
     void seeked(qint64 positionMs);
@@ -134,12 +125,10 @@ private:
     void onMediaChanged();
     void releaseMedia();
     void setStatus(Status status);
-    void updateAwake();
 
     MediaFactory m_factory;
     std::unique_ptr<MediaInstance> m_media;
     QTimer m_saveTimer;
-    std::unique_ptr<ScreenAwake> m_awake;
     QPointer<VideoSink> m_sink;
     QUrl m_source;
     qint64 m_videoId = 0;

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QThread>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
-
-class QQmlEngine;
-class QJSEngine;
 
 namespace videos {
 
@@ -16,14 +13,11 @@ namespace videos {
 class MediaFramework : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
 public:
     using Startup = std::function<void()>;
 
     static MediaFramework &instance();
-    static MediaFramework *create(QQmlEngine *, QJSEngine *);
     ~MediaFramework() override;
 
     // Starts the work on a thread of its own, once; later calls do nothing.
@@ -32,6 +26,11 @@ public:
     bool ready() const { return m_ready; }
     // Replaces the start-up work, for tests. Call before start().
     void setStartup(Startup startup) { m_startup = std::move(startup); }
+
+    // The proxy URI web sources opened from now on are given; empty: the http source reads
+    // the system's settings from the environment itself.
+    QString proxyUri() const { return m_proxyUri; }
+    void setProxyUri(const QString &uri) { m_proxyUri = uri; }
 
 Q_SIGNALS:
     void readyChanged();
@@ -42,6 +41,7 @@ private:
     Startup m_startup;
     QThread *m_thread = nullptr;
     bool m_ready = false;
+    QString m_proxyUri;
 };
 
 } // namespace videos

@@ -1,11 +1,7 @@
 #include "file_player.h"
 
-#include "api/videos_service.h"
-#include "app/videos_app.h"
-#include "components/gst_media.h"
-#include "platform/screen_awake.h"
+#include "media/gst_media.h"
 
-#include <QCoroTask>
 #include <algorithm>
 #include <cmath>
 
@@ -19,22 +15,12 @@ bool isWebUrl(const QUrl &url)
            (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
-// Sends one report; its failures do not concern the viewer.
-QCoro::Task<> sendProgress(qint64 id, QString src, qint64 seconds)
-{
-    try {
-        co_await VideosApp::instance().videos()->progress(id, src, seconds);
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 FilePlayer::FilePlayer(QObject *parent)
     : QObject(parent), m_factory([](const QUrl &url) -> std::unique_ptr<MediaInstance> {
           return std::make_unique<GstMedia>(url);
-      }),
-      m_awake(std::make_unique<ScreenAwake>())
+      })
 {
     m_saveTimer.setInterval(kSaveIntervalMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &FilePlayer::save);
@@ -131,7 +117,6 @@ void FilePlayer::close()
     m_closed = true;
     m_saveTimer.stop();
     releaseMedia();
-    updateAwake();
 }
 
 void FilePlayer::open(qint64 positionMs, bool first)
@@ -195,7 +180,6 @@ void FilePlayer::onMediaChanged()
         }
         setStatus(Status::Dropped);
     }
-    updateAwake();
     Q_EMIT valueChanged();
 }
 
@@ -222,9 +206,6 @@ void FilePlayer::save()
     }
     m_lastReported = seconds;
     Q_EMIT progressReported(seconds);
-    if (m_videoId > 0) {
-        sendProgress(m_videoId, m_videoSrc, seconds);
-    }
 }
 
 void FilePlayer::play()
@@ -309,12 +290,6 @@ void FilePlayer::setStatus(Status status)
         m_status = status;
         Q_EMIT statusChanged();
     }
-    updateAwake();
-}
-
-void FilePlayer::updateAwake()
-{
-    m_awake->setAwake(!m_closed && m_status == Status::Ready && m_value.playing);
 }
 
 } // namespace videos

@@ -1,7 +1,7 @@
 #include "appsink_bridge.h"
 
-#include "components/gst_video_frame.h"
-#include "components/video_sink.h"
+#include "media/gst_video_frame.h"
+#include "media/video_sink.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "components/appsink_bridge.h"
-#include "components/media_instance.h"
-#include "components/video_frame.h"
+#include "media/appsink_bridge.h"
+#include "media/media_instance.h"
+#include "media/video_frame.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

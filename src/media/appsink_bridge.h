@@ -1,7 +1,7 @@
 #pragma once
 
-#include "components/video_frame.h"
-#include "components/video_sink.h"
+#include "media/video_frame.h"
+#include "media/video_sink.h"
 
 #include <QObject>
 #include <QPointer>

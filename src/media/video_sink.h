@@ -1,9 +1,8 @@
 #pragma once
 
-#include "components/video_frame.h"
+#include "media/video_frame.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 namespace videos {
 
@@ -12,8 +11,6 @@ namespace videos {
 class VideoSink : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("A video item's own sink")
 public:
     using QObject::QObject;
 

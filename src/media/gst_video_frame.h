@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/video_frame.h"
+#include "media/video_frame.h"
 
 typedef struct _GstSample GstSample;
 
