@@ -1,7 +1,6 @@
-# Live streams: the ticket, the engines and their media.
+# Live streams: the engines and their media (the ticket is a record of the API).
 pkg_check_modules(GST_WEBRTC REQUIRED IMPORTED_TARGET gstreamer-webrtc-1.0 gstreamer-sdp-1.0)
 list(APPEND VIDEOS_SOURCES
-    live/live_ticket.h live/live_ticket.cpp
     live/live_engine.h live/live_engine.cpp
     live/mesh_media.h
     live/mesh_engine.h live/mesh_engine.cpp

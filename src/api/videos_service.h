@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api.h"
-#include "live/live_ticket.h"
+#include "api/live_ticket.h"
 #include "models.h"
 
 #include <QCoroTask>

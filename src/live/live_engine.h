@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live_ticket.h"
+#include "api/live_ticket.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "api/live_ticket.h"
 #include "api/models.h"
-#include "live/live_ticket.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

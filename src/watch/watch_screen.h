@@ -1,9 +1,9 @@
 #pragma once
 
+#include "api/live_ticket.h"
 #include "api/models.h"
 #include "components/video_card_model.h"
 #include "live/live_panel.h"
-#include "live/live_ticket.h"
 #include "watch/comment_list.h"
 
 #include <QCoroTask>

@@ -5,12 +5,12 @@
 #include "api/api.h"
 #include "api/coerce.h"
 #include "api/errors.h"
+#include "api/live_ticket.h"
 #include "api/models.h"
 #include "api/videos_service.h"
 #include "fuzz_check.h"
 #include "legal/rules_screen.h"
 #include "link/vesk_places.h"
-#include "live/live_ticket.h"
 #include "report/report_sheet.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 // its GStreamer media are the app's.
 
 #include "api/coerce.h"
+#include "api/live_ticket.h"
 #include "live/live_panel.h"
-#include "live/live_ticket.h"
 #include "live/mesh_engine.h"
 
 #include <QEventLoop>

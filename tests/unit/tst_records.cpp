@@ -1,8 +1,8 @@
 // The coercion rules and the records read from server answers.
 #include "api/coerce.h"
 #include "api/errors.h"
+#include "api/live_ticket.h"
 #include "api/models.h"
-#include "live/live_ticket.h"
 
 #include <QTest>
 #include <QTimeZone>
