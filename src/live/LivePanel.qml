@@ -53,7 +53,9 @@ Column {
         objectName: "liveStage"
         width: panel.width
         height: width * 9 / 16
-        color: "black"
+        // Under a picture that covers the stage the black is never seen, yet a software
+        // rasterizer would still test every pixel of it in every frame.
+        color: picture.visible && picture.covering ? "transparent" : "black"
         NeonGlow { color: Theme.brand; strength: 0.6 }
 
         VideoItem {
