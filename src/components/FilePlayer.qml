@@ -24,6 +24,8 @@ FocusScope {
     property bool shown: true
     readonly property FilePlayerController controller: _controller
     readonly property int status: controller ? controller.status : FilePlayerController.Opening
+    // The picture fills the whole player: a background under it is never seen.
+    readonly property bool covering: surface.visible && ((surface.item as PlayerSurface)?.covering ?? false)
     property bool fullScreen: false
     // The mini player button: the page should go; the video goes on in the mini player.
     signal miniPlayerRequested()

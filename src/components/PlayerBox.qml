@@ -28,7 +28,9 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        // Under a picture that covers the box the black is never seen, yet a software
+        // rasterizer would still test every pixel of it in every frame.
+        color: (box.player as FilePlayer)?.covering ? "transparent" : "black"
         NeonGlow { color: Theme.brand; strength: 0.6 }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Hud
 import Videos
@@ -12,6 +13,8 @@ Rectangle {
     property bool fullScreen: false
     property bool miniPlayerOffered: false
     readonly property alias videoSink: output.videoSink
+    // The picture fills the whole surface: what lies under it is never seen.
+    readonly property alias covering: output.covering
     signal fullScreenToggled()
     signal miniPlayerToggled()
     // Any control was used: the player takes the keyboard back.
