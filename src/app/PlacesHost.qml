@@ -3,12 +3,21 @@ import Videos
 
 // Outermost wrapper of the navigator: the maker's placements as strips above and below it and
 // one popup over everything. It sits outside the zoom host, so placements are never magnified.
+// They show from the second frame on, like the screens: the first is the backdrop alone, so
+// the window shows at once.
 Item {
     id: host
 
     default property alias content: contentArea.data
+    property bool _framed: false
 
     Component.onCompleted: VeskPlaces.start()
+
+    Connections {
+        target: host.Window.window
+        enabled: !host._framed
+        function onFrameSwapped() { host._framed = true }
+    }
 
     PlaceStrip {
         id: topStrip
@@ -16,7 +25,7 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        placements: VeskPlaces.top
+        placements: host._framed ? VeskPlaces.top : []
         maxHeight: host.height * 0.3
         atTop: true
     }
@@ -35,7 +44,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        placements: VeskPlaces.bottom
+        placements: host._framed ? VeskPlaces.bottom : []
         maxHeight: host.height * 0.3
         atTop: false
     }
@@ -43,6 +52,6 @@ Item {
     PlacePopup {
         anchors.fill: parent
         z: 2
-        placement: VeskPlaces.popup
+        placement: host._framed ? VeskPlaces.popup : null
     }
 }
