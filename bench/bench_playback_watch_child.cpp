@@ -9,6 +9,7 @@
 #include "api/models.h"
 #include "app/navigator.h"
 #include "app_child.h"
+#include "components/now_playing.h"
 #include "media/file_player.h"
 #include "media/media_framework.h"
 
@@ -111,7 +112,7 @@ int main(int argc, char **argv)
         const qint64 now = clock.elapsed();
         stall = std::max(stall, now - lastTick);
         lastTick = now;
-        auto *player = window.findChild<videos::FilePlayer *>();
+        videos::FilePlayer *player = videos::NowPlaying::instance().player();
         videos::VideoSink *sink = player ? player->videoSink() : nullptr;
         if (frameMs < 0 && sink && sink->frame().isValid()) {
             frameMs = clock.nsecsElapsed() / 1e6;
