@@ -5,6 +5,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
 
 add_library(videos_media SHARED
+    media/media_export.h
     media/media_instance.h
     media/media_framework.h media/media_framework.cpp
     media/video_frame.h media/video_frame.cpp
@@ -14,7 +15,8 @@ add_library(videos_media SHARED
     media/gst_media.h media/gst_media.cpp
     media/file_player.h media/file_player.cpp
 )
-set_target_properties(videos_media PROPERTIES AUTOMOC ON WINDOWS_EXPORT_ALL_SYMBOLS ON)
+set_target_properties(videos_media PROPERTIES AUTOMOC ON)
+target_compile_definitions(videos_media PRIVATE VIDEOS_MEDIA_LIBRARY)
 target_include_directories(videos_media PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(videos_media PUBLIC Qt6::Core PkgConfig::GST)
 # The app's QML module registers its types from these (components/media_types.h).

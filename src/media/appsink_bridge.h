@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/media_export.h"
 #include "media/video_frame.h"
 #include "media/video_sink.h"
 
@@ -15,7 +16,7 @@ namespace videos {
 // picture waits in a one-slot mailbox: a slow UI thread skips frames rather than queueing
 // them, and pictures are never copied. The appsink may outlive the bridge (a pipeline torn
 // down on another thread): its late pictures are dropped.
-class AppsinkBridge : public QObject
+class VIDEOS_MEDIA_EXPORT AppsinkBridge : public QObject
 {
     Q_OBJECT
 public:

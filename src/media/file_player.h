@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/media_export.h"
 #include "media/media_instance.h"
 #include "media/video_sink.h"
 
@@ -14,7 +15,7 @@ namespace videos {
 // Plays one video file from its URL: starts by itself at the resume point, reports the
 // position every 10 seconds, reconnects once by itself when the stream breaks, and
 // otherwise offers "Try again"; a file that cannot be opened at all ends in Failed.
-class FilePlayer : public QObject
+class VIDEOS_MEDIA_EXPORT FilePlayer : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)

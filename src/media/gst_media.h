@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/appsink_bridge.h"
+#include "media/media_export.h"
 #include "media/media_instance.h"
 #include "media/video_frame.h"
 
@@ -13,7 +14,7 @@ namespace videos {
 // A MediaInstance on a GStreamer playbin, made once GStreamer has started, whose video
 // goes through an appsink into a VideoSink. The bus is read on the UI thread. Deleting it stops the
 // pipeline and joins its threads.
-class GstMedia : public MediaInstance
+class VIDEOS_MEDIA_EXPORT GstMedia : public MediaInstance
 {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/media_export.h"
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -10,7 +11,7 @@ namespace videos {
 // GStreamer's start-up, off the UI thread. Its first run on a machine scans every plugin
 // (seconds on a cold disk); so the app starts it once its first frame is up, and players
 // wait for `ready` instead of freezing the window.
-class MediaFramework : public QObject
+class VIDEOS_MEDIA_EXPORT MediaFramework : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/media_export.h"
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -26,7 +27,7 @@ struct MediaValue
 
 // One instance of a network media player for one URL. It lives on the UI thread and
 // reports there; release is deleting it.
-class MediaInstance : public QObject
+class VIDEOS_MEDIA_EXPORT MediaInstance : public QObject
 {
     Q_OBJECT
 public:

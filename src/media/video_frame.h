@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/media_export.h"
 #include <QSize>
 #include <array>
 #include <memory>
@@ -19,7 +20,7 @@ struct VideoPlane
     qsizetype stride = 0; // bytes from one row to the next
 };
 
-struct VideoLayout
+struct VIDEOS_MEDIA_EXPORT VideoLayout
 {
     VideoPixelFormat format = VideoPixelFormat::I420;
     QSize size;
@@ -36,7 +37,7 @@ struct VideoLayout
 // alive (a decoder's buffer, or bytes of its own). Immutable and cheap to copy, so it
 // crosses threads without copying the picture. A frame whose layout or planes do not
 // hold together is invalid and draws nothing.
-class VideoFrame
+class VIDEOS_MEDIA_EXPORT VideoFrame
 {
 public:
     // Larger frames are refused rather than allocated for.

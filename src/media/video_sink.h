@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/media_export.h"
 #include "media/video_frame.h"
 
 #include <QObject>
@@ -8,7 +9,7 @@ namespace videos {
 
 // Where a media hands its frames, on the UI thread: the video item's input. A frame that
 // cannot be drawn is not taken, so the last good picture stays.
-class VideoSink : public QObject
+class VIDEOS_MEDIA_EXPORT VideoSink : public QObject
 {
     Q_OBJECT
 public:
