@@ -12,15 +12,18 @@ Item {
     readonly property bool effectsAvailable: GraphicsInfo.shaderType === GraphicsInfo.RhiShader
     readonly property bool wanted: visible && effectsAvailable && blur > 0 && color.a > 0
 
-    // The copy follows `wanted` once back in the event loop: a glow can be visible for a
-    // moment without ever being drawn, e.g. a feed's empty state between the session
-    // becoming ready and the feed's first load starting.
-    function follow() { copy.active = glow.wanted }
-    onWantedChanged: if (wanted) Qt.callLater(glow.follow); else copy.active = false
-    Component.onCompleted: if (wanted) Qt.callLater(glow.follow)
-
     anchors.fill: parent
     z: -1
+    onWantedChanged: if (!wanted) copy.active = false
+
+    // The copy is made once back in the event loop: a glow can be visible for a moment
+    // without ever being drawn, e.g. a feed's empty state between the session becoming
+    // ready and the feed's first load starting.
+    Timer {
+        interval: 0
+        running: glow.wanted
+        onTriggered: copy.active = glow.wanted
+    }
 
     Loader {
         id: copy
