@@ -69,12 +69,12 @@ Rectangle {
             id: picture
             objectName: "vesk-place-picture-" + item.shown.id
             // Loading again at a new width keeps the picture's place meanwhile.
-            readonly property bool shown: status === Image.Ready
-                                          || (status === Image.Loading && implicitHeight > 0)
+            readonly property bool hasPicture: status === Image.Ready
+                                               || (status === Image.Loading && implicitHeight > 0)
             width: parent.width
-            height: !shown ? 0
+            height: !hasPicture ? 0
                   : item.strip ? 110 : Math.min(implicitHeight * width / Math.max(1, implicitWidth), implicitHeight)
-            visible: item.layout === "image" && shown
+            visible: item.layout === "image" && hasPicture
             source: item.layout === "image" ? item.shown.src : ""
             sourceSize.width: item.strip ? 0 : Math.ceil(width)
             sourceSize.height: item.strip ? 110 : 0
