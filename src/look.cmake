@@ -8,6 +8,7 @@ list(APPEND VIDEOS_QML_FILES
     components/SoftShadows.qml
     components/NeonGlow.qml
     components/TextGlow.qml
+    components/TextGlowCopy.qml
     components/GlowText.qml
     components/HudPanel.qml
     components/SectionCard.qml
@@ -26,6 +27,13 @@ list(APPEND VIDEOS_SOURCES
     components/hud_colors.h
     components/hud_background_painter.h components/hud_background_painter.cpp
     components/hud_panel_painter.h components/hud_panel_painter.cpp
+)
+# The soft shadows' shader, compiled at build time.
+find_package(Qt6 REQUIRED COMPONENTS ShaderTools)
+qt_add_shaders(videos_app "videos_look_shaders"
+    PREFIX /videos/shaders
+    BASE components/shaders
+    FILES components/shaders/soft_shadow.frag
 )
 # The controls style, its own QML module "Hud".
 add_subdirectory(style)

@@ -17,7 +17,8 @@ Item {
         visible: status === Image.Ready // black when it cannot be loaded
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        sourceSize.width: width
+        sourceSize.width: Math.ceil(width)
+        sourceSize.height: Math.ceil(height)
     }
 
     Rectangle { anchors.fill: parent; color: "#88000000" }

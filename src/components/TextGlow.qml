@@ -1,9 +1,8 @@
-pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // A blurred copy of the parent Text drawn behind it. Renderers without shader effects draw
-// only the text itself.
+// only the text itself. The copy and its blur are made only while the glow shows, so the
+// effects module is loaded by the first glow shown, not by every screen that holds one.
 Item {
     id: glow
 
@@ -11,36 +10,27 @@ Item {
     property real blur: 12
     readonly property Text source: parent as Text
     readonly property bool effectsAvailable: GraphicsInfo.shaderType === GraphicsInfo.RhiShader
+    readonly property bool wanted: visible && effectsAvailable && blur > 0 && color.a > 0
 
     anchors.fill: parent
     z: -1
+    onWantedChanged: if (!wanted) copy.active = false
 
-    Item {
+    // The copy is made once back in the event loop: a glow can be visible for a moment
+    // without ever being drawn, e.g. a feed's empty state between the session becoming
+    // ready and the feed's first load starting.
+    Timer {
+        interval: 0
+        running: glow.wanted
+        onTriggered: copy.active = glow.wanted
+    }
+
+    Loader {
+        id: copy
         // Room around the copy so the blur is not cut at the text's edges.
         anchors.fill: parent
         anchors.margins: -glow.blur
-        visible: glow.effectsAvailable && glow.blur > 0 && glow.color.a > 0
-        layer.enabled: visible
-        layer.effect: GaussianBlur {
-            radius: glow.blur
-            samples: 2 * Math.ceil(glow.blur) + 1
-        }
-
-        Text {
-            x: glow.blur
-            y: glow.blur
-            width: glow.source.width
-            height: glow.source.height
-            text: glow.source.text
-            font: glow.source.font
-            color: glow.color
-            textFormat: glow.source.textFormat
-            wrapMode: glow.source.wrapMode
-            elide: glow.source.elide
-            maximumLineCount: glow.source.maximumLineCount
-            horizontalAlignment: glow.source.horizontalAlignment
-            verticalAlignment: glow.source.verticalAlignment
-            renderType: glow.source.renderType
-        }
+        active: false
+        source: "TextGlowCopy.qml"
     }
 }

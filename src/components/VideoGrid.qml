@@ -129,28 +129,32 @@ T.Control {
                 }
                 onChannelTapped: root.channelOpened(cell.owner, cell.src)
             }
-            // A small tonal button over the thumbnail's corner.
-            ToolButton {
-                id: removeButton
-                objectName: "removeButton"
-                visible: root.removable
-                anchors.top: parent.top
-                anchors.right: parent.right
-                anchors.topMargin: 3 + 10
-                anchors.rightMargin: 4 + 10
-                padding: 5
-                iconName: "close"
-                iconSize: 18
-                focusPolicy: Qt.NoFocus
-                Accessible.name: qsTr("Remove")
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Remove")
-                background: Rectangle {
-                    radius: 14
-                    color: removeButton.hovered ? Theme.surface : Theme.alpha(Theme.surfaceHigh, 0.9)
-                    border.color: Theme.frame
+            // A small tonal button over the thumbnail's corner, made only on removable
+            // lists.
+            Repeater {
+                model: root.removable ? 1 : 0
+
+                ToolButton {
+                    id: removeButton
+                    objectName: "removeButton"
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.topMargin: 3 + 10
+                    anchors.rightMargin: 4 + 10
+                    padding: 5
+                    iconName: "close"
+                    iconSize: 18
+                    focusPolicy: Qt.NoFocus
+                    Accessible.name: qsTr("Remove")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Remove")
+                    background: Rectangle {
+                        radius: 14
+                        color: removeButton.hovered ? Theme.surface : Theme.alpha(Theme.surfaceHigh, 0.9)
+                        border.color: Theme.frame
+                    }
+                    onClicked: root.removeRequested(cell.index)
                 }
-                onClicked: root.removeRequested(cell.index)
             }
         }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Videos
 
@@ -58,14 +59,18 @@ Item {
         border.width: 1
     }
 
-    Badge {
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.margins: 8
-        visible: thumb.isLive || thumb.isShort
-        text: thumb.isLive ? "● LIVE" : "SHORT"
-        tint: thumb.isLive ? Theme.alert : Theme.shortBlue
-        glows: true
+    // Made only on the cards that show it (most show neither).
+    Repeater {
+        model: thumb.isLive || thumb.isShort ? 1 : 0
+
+        Badge {
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 8
+            text: thumb.isLive ? "● LIVE" : "SHORT"
+            tint: thumb.isLive ? Theme.alert : Theme.shortBlue
+            glows: true
+        }
     }
 
     Badge {

@@ -30,8 +30,8 @@ ItemDelegate {
                 source: tile.pictureUrl
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
-                sourceSize.width: 160
-                sourceSize.height: 90
+                sourceSize.width: Math.ceil(width)
+                sourceSize.height: Math.ceil(height)
 
                 Icon {
                     anchors.centerIn: parent

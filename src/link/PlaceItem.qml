@@ -63,16 +63,21 @@ Rectangle {
             wrapMode: Text.Wrap
         }
 
-        // A picture that fails or never arrives takes no space.
+        // A picture that fails or never arrives takes no space. It is decoded at the size it
+        // is drawn: 110 high in a strip, the column's width in the popup.
         Image {
             id: picture
             objectName: "vesk-place-picture-" + item.shown.id
+            // Loading again at a new width keeps the picture's place meanwhile.
+            readonly property bool hasPicture: status === Image.Ready
+                                               || (status === Image.Loading && implicitHeight > 0)
             width: parent.width
-            height: status !== Image.Ready ? 0
+            height: !hasPicture ? 0
                   : item.strip ? 110 : Math.min(implicitHeight * width / Math.max(1, implicitWidth), implicitHeight)
-            visible: item.layout === "image" && status === Image.Ready
+            visible: item.layout === "image" && hasPicture
             source: item.layout === "image" ? item.shown.src : ""
-            sourceSize.width: 1040
+            sourceSize.width: item.strip ? 0 : Math.ceil(width)
+            sourceSize.height: item.strip ? 110 : 0
             asynchronous: true
             fillMode: Image.PreserveAspectFit
             horizontalAlignment: Image.AlignLeft
@@ -96,110 +101,128 @@ Rectangle {
             wrapMode: Text.Wrap
         }
 
-        PlaceButton {
-            objectName: "vesk-place-video-" + item.shown.id
-            visible: item.layout === "video"
-            iconName: "play_arrow"
-            text: item.shown.title !== "" ? item.shown.title : "▶"
-            url: item.shown.url
-            framed: item.framed
-            ink: item.ink
+        // The parts of one layout only are made (a Repeater of one or none each), so a
+        // placement costs what its layout shows.
+        Repeater {
+            model: item.layout === "video" ? 1 : 0
+
+            PlaceButton {
+                objectName: "vesk-place-video-" + item.shown.id
+                iconName: "play_arrow"
+                text: item.shown.title !== "" ? item.shown.title : "▶"
+                url: item.shown.url
+                framed: item.framed
+                ink: item.ink
+            }
         }
 
-        PlaceCountdown {
-            width: parent.width
-            visible: item.layout === "countdown"
-            until: item.shown.until
-            after: item.shown.after
-            color: item.ink
+        Repeater {
+            model: item.layout === "countdown" ? 1 : 0
+
+            PlaceCountdown {
+                width: content.width
+                until: item.shown.until
+                after: item.shown.after
+                color: item.ink
+            }
         }
 
-        Flow {
-            width: parent.width
-            visible: item.layout === "buttons"
-            spacing: 8
+        Repeater {
+            model: item.layout === "buttons" ? 1 : 0
 
-            Repeater {
-                model: item.layout === "buttons" ? item.shown.entries : []
+            Flow {
+                width: content.width
+                spacing: 8
 
-                PlaceButton {
-                    required property var modelData
-                    text: modelData.label
-                    url: modelData.url
-                    ghost: modelData.ghost
-                    framed: item.framed
-                    ink: item.ink
+                Repeater {
+                    model: item.shown.entries
+
+                    PlaceButton {
+                        required property var modelData
+                        text: modelData.label
+                        url: modelData.url
+                        ghost: modelData.ghost
+                        framed: item.framed
+                        ink: item.ink
+                    }
                 }
             }
         }
 
-        ListView {
-            id: cards
-            width: parent.width
-            height: item.strip ? 120 : 190
-            visible: item.layout === "cards" || item.layout === "slider"
-            orientation: ListView.Horizontal
-            spacing: 10
-            clip: true
-            model: visible ? item.shown.entries : []
+        Repeater {
+            model: item.layout === "cards" || item.layout === "slider" ? 1 : 0
 
-            delegate: Rectangle {
-                id: card
-                required property var modelData
-                width: 190
-                height: cards.height
-                radius: 12
-                color: Theme.alpha(item.framed ? "white" : Theme.text, 0.12)
+            ListView {
+                id: cards
+                width: content.width
+                height: item.strip ? 120 : 190
+                orientation: ListView.Horizontal
+                spacing: 10
                 clip: true
+                model: item.shown.entries
 
-                Column {
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    spacing: 4
+                delegate: Rectangle {
+                    id: card
+                    required property var modelData
+                    width: 190
+                    height: cards.height
+                    radius: 12
+                    color: Theme.alpha(item.framed ? "white" : Theme.text, 0.12)
+                    clip: true
 
-                    Image {
-                        id: cardPicture
-                        width: parent.width
-                        height: status === Image.Ready ? Math.min(cards.height * 0.55, 110) : 0
-                        visible: card.modelData.img !== "" && status === Image.Ready
-                        source: card.modelData.img
-                        sourceSize.width: 380
-                        asynchronous: true
-                        fillMode: Image.PreserveAspectCrop
-                    }
-                    Text {
-                        visible: card.modelData.img === "" && text !== ""
-                        text: card.modelData.icon
-                        font.pixelSize: 24
-                    }
-                    Text {
-                        width: parent.width
-                        visible: text !== ""
-                        text: card.modelData.title
-                        color: item.ink
-                        font.pixelSize: 15
-                        font.weight: Font.DemiBold
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                    }
-                    Text {
-                        width: parent.width
-                        visible: card.modelData.img === "" && text !== ""
-                        text: card.modelData.text
-                        color: item.ink
-                        font.pixelSize: 12
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 3
-                        elide: Text.ElideRight
-                    }
-                }
+                    Column {
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        spacing: 4
 
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: card.modelData.url !== ""
-                    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onClicked: VeskPlaces.open(card.modelData.url)
+                        Image {
+                            id: cardPicture
+                            readonly property real shownHeight: Math.min(cards.height * 0.55, 110)
+                            width: parent.width
+                            height: status === Image.Ready ? shownHeight : 0
+                            visible: card.modelData.img !== "" && status === Image.Ready
+                            source: card.modelData.img
+                            // Decoded at the size it is drawn.
+                            sourceSize.width: Math.ceil(width)
+                            sourceSize.height: Math.ceil(shownHeight)
+                            asynchronous: true
+                            fillMode: Image.PreserveAspectCrop
+                        }
+                        // Only where there is no picture: the icon's font is not even opened.
+                        Text {
+                            visible: text !== ""
+                            text: card.modelData.img === "" ? card.modelData.icon : ""
+                            font.pixelSize: 24
+                        }
+                        Text {
+                            width: parent.width
+                            visible: text !== ""
+                            text: card.modelData.title
+                            color: item.ink
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            width: parent.width
+                            visible: text !== ""
+                            text: card.modelData.img === "" ? card.modelData.text : ""
+                            color: item.ink
+                            font.pixelSize: 12
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 3
+                            elide: Text.ElideRight
+                        }
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: card.modelData.url !== ""
+                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: VeskPlaces.open(card.modelData.url)
+                    }
                 }
             }
         }
@@ -223,12 +246,15 @@ Rectangle {
             wrapMode: Text.Wrap
         }
 
-        PlaceButton {
-            visible: (item.layout === "text" || item.layout === "countdown") && item.shown.label !== ""
-            text: item.shown.label
-            url: item.shown.url
-            framed: item.framed
-            ink: item.ink
+        Repeater {
+            model: (item.layout === "text" || item.layout === "countdown") && item.shown.label !== "" ? 1 : 0
+
+            PlaceButton {
+                text: item.shown.label
+                url: item.shown.url
+                framed: item.framed
+                ink: item.ink
+            }
         }
     }
 

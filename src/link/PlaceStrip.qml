@@ -23,6 +23,9 @@ Rectangle {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // Nothing is built ahead of the scrolling: a placement is made when it comes into
+        // view, so the ones below the band cost nothing until then.
+        cacheBuffer: 0
         model: strip.placements
 
         delegate: PlaceItem {

@@ -50,7 +50,9 @@ Item {
                 source: header.screen.bannerUrl
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
+                // Decoded to cover the box it is drawn in, no larger.
                 sourceSize.width: Math.ceil(width)
+                sourceSize.height: Math.ceil(height)
                 visible: status === Image.Ready
             }
         }
@@ -88,8 +90,8 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 1
                 source: header.screen.avatarUrl
-                sourceSize.width: 152
-                sourceSize.height: 152
+                sourceSize.width: Math.ceil(width)
+                sourceSize.height: Math.ceil(height)
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 // Drawn round through the mask where the renderer has shaders.

@@ -61,8 +61,8 @@ HudPanel {
                         id: avatar
                         anchors.fill: parent
                         source: panel.channel.avatar ? Session.api.abs(panel.channel.avatar) : ""
-                        sourceSize.width: 88
-                        sourceSize.height: 88
+                        sourceSize.width: Math.ceil(width)
+                        sourceSize.height: Math.ceil(height)
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         visible: status === Image.Ready

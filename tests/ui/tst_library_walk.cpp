@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 using namespace videos;
 
@@ -133,6 +134,24 @@ void TstLibraryWalk::homeChannelVideoYouPlaylist()
                               Q_ARG(QString, firstCard->property("src").toString()));
     QVERIFY(shown(QStringLiteral("channelScreen")));
     QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("channelTitle")), testing::kWaitMs);
+    // Its banner and avatar are decoded to cover the boxes they are drawn in: sharp, and no
+    // larger (one side as drawn, the other cropped).
+    for (const QString &name : {QStringLiteral("banner"), QStringLiteral("avatar")}) {
+        QQuickItem *picture = nullptr;
+        QTRY_VERIFY2_WITH_TIMEOUT((picture = testing::findItem(m_window->contentItem(), name)) &&
+                                      picture->property("status").toInt() == 1 /* Image.Ready */,
+                                  qPrintable(name), testing::kWaitMs);
+        const QSizeF box(std::ceil(picture->width()), std::ceil(picture->height()));
+        const QSizeF decoded(picture->implicitWidth(), picture->implicitHeight());
+        QVERIFY2(decoded.width() >= box.width() - 1 && decoded.height() >= box.height() - 1 &&
+                     (decoded.width() <= box.width() + 1 || decoded.height() <= box.height() + 1),
+                 qPrintable(QStringLiteral("%1: %2 x %3 decoded for %4 x %5")
+                                .arg(name)
+                                .arg(decoded.width())
+                                .arg(decoded.height())
+                                .arg(box.width())
+                                .arg(box.height())));
+    }
     screenshot(QStringLiteral("channel"));
 
     // One of the channel's videos, then back to the channel and back Home.

@@ -146,6 +146,12 @@ void TstPlacesView::stripsFrameTheScreens()
     QTRY_VERIFY_WITH_TIMEOUT((picture = item(QStringLiteral("vesk-place-picture-top-image"))) &&
                                  picture->height() == 110,
                              testing::kWaitMs);
+    // Decoded at the size it is drawn (the 200 x 100 picture fitted to the strip's 110),
+    // neither larger nor smaller.
+    QCOMPARE(picture->property("paintedHeight").toReal(), 110.0);
+    QCOMPARE(picture->property("paintedWidth").toReal(), 220.0);
+    QCOMPARE(picture->implicitHeight(), 110.0);
+    QCOMPARE(picture->implicitWidth(), 220.0);
 
     // Closing a strip placement removes it at once.
     m_window->grabWindow().save(QStringLiteral("places-strips.png"));
