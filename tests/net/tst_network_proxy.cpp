@@ -160,9 +160,8 @@ void TstNetworkProxy::choice()
     if (!manual) {
         QVERIFY(QNetworkProxyFactory::usesSystemConfiguration());
         QCOMPARE(applied, QNetworkProxyFactory::systemProxyForQuery().constFirst());
-        QVERIFY(MediaFramework::instance()
-                    .proxyUri()
-                    .isEmpty()); // the http source reads the environment itself
+        // The http source reads the environment itself.
+        QVERIFY(MediaFramework::instance().proxyUri().isEmpty());
         return;
     }
     QCOMPARE(int(applied.type()), type);
