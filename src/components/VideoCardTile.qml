@@ -22,11 +22,10 @@ Item {
     activeFocusOnTab: false
 
     Rectangle {
+        id: backdrop
         anchors.fill: parent
         radius: 16
         color: mouse.containsMouse || tile.current ? Theme.alpha(Theme.accent, 0.08) : "transparent"
-        // The grid's current card, while the keyboard is on the grid.
-        FocusRing { shown: tile.current; gap: 0 }
     }
 
     MouseArea {
@@ -105,4 +104,8 @@ Item {
             }
         }
     }
+
+    // The grid's current card, while the keyboard is on the grid; over the thumbnail, so it
+    // shows all around the card.
+    FocusRing { target: backdrop; shown: tile.current; gap: 0 }
 }
