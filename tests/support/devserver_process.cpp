@@ -10,6 +10,11 @@
 #include <QTest>
 #include <QUuid>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace testing {
 
 DevServerProcess::DevServerProcess() = default;
@@ -36,6 +41,11 @@ bool DevServerProcess::start(const QStringList &extraArguments)
                                       QUuid::createUuid().toString(QUuid::Id128));
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+#ifdef Q_OS_LINUX
+    // A test that crashes or is killed for its time takes its server with it, instead of
+    // leaving it running on the machine.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     QStringList arguments{
         QStringLiteral("--port"),        QStringLiteral("0"),
         QStringLiteral("--data"),        m_dataDir,
