@@ -3,21 +3,14 @@ import Videos
 
 // Outermost wrapper of the navigator: the maker's placements as strips above and below it and
 // one popup over everything. It sits outside the zoom host, so placements are never magnified.
-// They show from the second frame on, like the screens: the first is the backdrop alone, so
-// the window shows at once.
+// The root holds them back until the window's first frame is up.
 Item {
     id: host
 
     default property alias content: contentArea.data
-    property bool _framed: false
+    property bool placementsShown: true
 
     Component.onCompleted: VeskPlaces.start()
-
-    Connections {
-        target: host.Window.window
-        enabled: !host._framed
-        function onFrameSwapped() { host._framed = true }
-    }
 
     PlaceStrip {
         id: topStrip
@@ -25,7 +18,7 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        placements: host._framed ? VeskPlaces.top : []
+        placements: host.placementsShown ? VeskPlaces.top : []
         maxHeight: host.height * 0.3
         atTop: true
     }
@@ -44,7 +37,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        placements: host._framed ? VeskPlaces.bottom : []
+        placements: host.placementsShown ? VeskPlaces.bottom : []
         maxHeight: host.height * 0.3
         atTop: false
     }
@@ -52,6 +45,6 @@ Item {
     PlacePopup {
         anchors.fill: parent
         z: 2
-        placement: host._framed ? VeskPlaces.popup : null
+        placement: host.placementsShown ? VeskPlaces.popup : null
     }
 }

@@ -4,14 +4,23 @@ import Videos
 // The application root: every screen lives in the navigation stack, which sits inside
 // the zoom host, inside the placements host, so both stay put while screens change. The
 // mini player is a window of its own, made the first time a video goes there.
-// The first frame is only the backdrop colour: the stack, the controls and the home shell are
-// built right after it, so the window shows at once.
+// The first frame is only the backdrop colour: the stack, the controls, the home shell and the
+// placements are built right after it, so the window shows at once.
 Item {
     id: root
     anchors.fill: parent
 
+    property bool _firstFrameShown: false
+
+    Connections {
+        target: root.Window.window
+        enabled: !root._firstFrameShown
+        function onFrameSwapped() { root._firstFrameShown = true }
+    }
+
     PlacesHost {
         anchors.fill: parent
+        placementsShown: root._firstFrameShown
 
         ZoomHost {
             anchors.fill: parent
@@ -25,15 +34,9 @@ Item {
             Loader {
                 id: stackLoader
                 anchors.fill: parent
-                active: false
+                active: root._firstFrameShown
                 asynchronous: true
                 source: "NavigationStack.qml"
-            }
-
-            Connections {
-                target: root.Window.window
-                enabled: !stackLoader.active
-                function onFrameSwapped() { stackLoader.active = true }
             }
         }
     }
