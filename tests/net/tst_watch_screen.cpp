@@ -266,12 +266,11 @@ void TstWatchScreen::signInFromAToggleKeepsWhatTheUserHad()
         QTRY_VERIFY_WITH_TIMEOUT(toggle.isOn(*asUser), testing::kWaitMs);
     }
     const auto restore = qScopeGuard([&] {
-        if (!wasOn) {
-            signIn(QStringLiteral("demo"));
-            const auto screen = loadedScreen(kFileVideo);
-            QVERIFY(screen && toggle.isOn(*screen));
+        signIn(QStringLiteral("demo"));
+        const auto screen = loadedScreen(kFileVideo);
+        if (screen && toggle.isOn(*screen) != wasOn) {
             toggle.tap(*screen);
-            QTRY_VERIFY_WITH_TIMEOUT(!toggle.isOn(*screen), testing::kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(toggle.isOn(*screen), wasOn, testing::kWaitMs);
         }
     });
     m_messages->clear();

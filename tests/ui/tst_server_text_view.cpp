@@ -39,6 +39,7 @@ class TstServerTextView : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void homeChipsAndCards();
     void watchPage();
     void saveSheet();
@@ -136,6 +137,11 @@ void TstServerTextView::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(Session::instance().ready(), testing::kWaitMs);
     QVERIFY(
         testing::await(Session::instance().login(QStringLiteral("demo"), QStringLiteral("pw"))).ok);
+}
+
+void TstServerTextView::init()
+{
+    m_pictureHost.requests.clear(); // each screen answers for its own
 }
 
 QObject *TstServerTextView::controllerOf(const char *className) const
