@@ -16,7 +16,6 @@
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -146,25 +145,7 @@ void TstServerTextView::init()
 
 QObject *TstServerTextView::controllerOf(const char *className) const
 {
-    QList<QObject *> pending{m_window->contentItem()};
-    QSet<QObject *> seen; // an item is both a child and a visual child of its parent
-    while (!pending.isEmpty()) {
-        QObject *next = pending.takeFirst();
-        if (seen.contains(next)) {
-            continue;
-        }
-        seen.insert(next);
-        if (QByteArray(next->metaObject()->className()).endsWith(className)) {
-            return next;
-        }
-        pending.append(next->children());
-        if (auto *item = qobject_cast<QQuickItem *>(next)) {
-            for (QQuickItem *child : item->childItems()) {
-                pending.append(child);
-            }
-        }
-    }
-    return nullptr;
+    return testing::findController(m_window, className);
 }
 
 int TstServerTextView::shownWith(const QString &text) const
