@@ -5,3 +5,10 @@ qt_add_resources(tst_look "look_gallery" PREFIX /look FILES ui/LookGallery.qml)
 add_test(NAME tst_look_software COMMAND tst_look)
 set_tests_properties(tst_look_software PROPERTIES TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;VIDEOS_SETTINGS_FILE=${CMAKE_CURRENT_BINARY_DIR}/tst_look_software.settings.ini")
+# No text item leaves its format to Qt's guess: server text with markup would be drawn as
+# markup and the pictures it names fetched.
+videos_test(tst_plain_text unit/tst_plain_text.cpp)
+target_compile_definitions(tst_plain_text PRIVATE VIDEOS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# The screens that show server text, in a window against a loopback server whose texts carry
+# markup with a picture on another host.
+videos_test(tst_server_text_view ui/tst_server_text_view.cpp Qt6::Quick Qt6::QuickControls2)

@@ -7,7 +7,9 @@
 #include "app/videos_app.h"
 #include "i18n/i18n.h"
 #include "mesh_engine.h"
+#include "screens/screen_failure.h"
 #include "sfu_engine.h"
+#include "store/session.h"
 #include "utils/signal_wait.h"
 
 #include <algorithm>
@@ -186,13 +188,11 @@ QCoro::Task<> LivePanel::connectToStream()
         pollChat();
         m_chatTimer.start();
         co_await m_engine->start();
-    } catch (const ApiException &refusal) {
-        if (self) {
-            m_error = refusal.message();
-        }
     } catch (...) {
+        const Failure failure = screenFailureOf(std::current_exception(), Session::instance());
         if (self) {
-            m_error = kUnreachableLive;
+            // Kept untranslated: the status line translates it in the language shown.
+            m_error = failure.refusal ? failure.refusal->message() : kUnreachableLive;
         }
     }
     if (self) {
@@ -347,12 +347,8 @@ QCoro::Task<bool> LivePanel::endLive()
     }
     try {
         co_await m_service->endLive(m_card.id, m_card.src);
-    } catch (const ApiException &refusal) {
-        Messages::instance().show(t(refusal.message()));
-        co_return false;
     } catch (...) {
-        Messages::instance().show(
-            t(QStringLiteral("Could not reach the server. Check your internet connection.")));
+        Messages::instance().show(screenFailure(std::current_exception(), Session::instance()));
         co_return false;
     }
     if (self) {
