@@ -135,7 +135,9 @@ private:
     void take()
     {
         if (!m_breach) {
-            m_body += m_reply->read(m_limits.bytes + 1 - m_body.size());
+            // No more than the limit and one byte, so the check needs no more in memory.
+            const qint64 room = m_limits.bytes + 1 - m_body.size();
+            m_body += m_reply->read(std::min(m_reply->bytesAvailable(), room));
             checkSize(m_body.size());
         }
     }

@@ -201,17 +201,17 @@ void TstApiLimits::uploadAnswerIsReadOnce()
     const auto cpuFor = [this](qint64 bytes) {
         PacedServer server(
             PacedAnswer{okHead("Content-Length: " + QByteArray::number(bytes) + "\r\n"),
-                        paddedObject(bytes), 1, 512});
+                        paddedObject(bytes), 1, 128});
         Api api(server.baseUrl(), &m_client);
         const qint64 start = threadCpuNs();
         const auto outcome = outcomeOf(api.upload({{"title", "t"}}, {}));
         const qint64 spent = threadCpuNs() - start;
         return outcome->answer ? spent : -1;
     };
-    const qint64 small = cpuFor(256 * 1024);
-    const qint64 large = cpuFor(2 * 1024 * 1024); // 8 times the bytes and the pieces
+    const qint64 small = cpuFor(128 * 1024);
+    const qint64 large = cpuFor(3584 * 1024); // 28 times the bytes and the pieces
     QVERIFY(small > 0 && large > 0);
-    QVERIFY2(large < 24 * small,
+    QVERIFY2(large < 50 * small,
              qPrintable(
                  QStringLiteral("%1 ms against %2 ms").arg(large / 1000000).arg(small / 1000000)));
 }
