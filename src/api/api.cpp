@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <memory>
@@ -65,15 +66,6 @@ TextPairs parseQuery(const QByteArray &encoded)
     return pairs;
 }
 
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
     // Below 200 are connection and proxy failures; 200 and up are the reply's own
@@ -98,7 +90,91 @@ bool isBlank(const QByteArray &body)
                        [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+// Reads one reply's body as it comes, held to the answer limits: the reply is aborted once
+// its body grows past the size or the server stays silent too long (counted between the
+// reply's signals: the head, each piece of the body, each piece of the request sent), and
+// the failure is kept to report in place of the abort.
+class LimitedBody
+{
+public:
+    LimitedBody(QNetworkReply *reply, AnswerLimits limits) : m_reply(reply), m_limits(limits)
+    {
+        // The reply holds little between two reads; what the server sends beyond waits in
+        // the connection.
+        reply->setReadBufferSize(kReadAhead);
+        m_silence.setSingleShot(true);
+        QObject::connect(&m_silence, &QTimer::timeout, &m_silence, [this] {
+            stop(QNetworkReply::TimeoutError, "the server sent nothing for too long");
+        });
+        // Connected with the timer as context, so they end with this object.
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &m_silence, [this] { heard(); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_silence, [this] {
+            heard();
+            checkSize(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, &m_silence, [this] {
+            heard();
+            take();
+        });
+        heard();
+    }
+
+    // Why the reply was aborted here, if it was.
+    const std::optional<NetworkError> &breach() const { return m_breach; }
+    // Once the reply has finished: the whole body.
+    QByteArray body()
+    {
+        take();
+        return std::exchange(m_body, {});
+    }
+
+private:
+    static constexpr qint64 kReadAhead = 256 * 1024;
+
+    void heard() { m_silence.start(m_limits.silenceMs); }
+    void take()
+    {
+        if (!m_breach) {
+            // No more than the limit and one byte, so the check needs no more in memory.
+            const qint64 room = m_limits.bytes + 1 - m_body.size();
+            m_body += m_reply->read(std::min(m_reply->bytesAvailable(), room));
+            checkSize(m_body.size());
+        }
+    }
+    void checkSize(qint64 bytes)
+    {
+        if (bytes > m_limits.bytes) {
+            stop(QNetworkReply::ProtocolFailure, "the answer is larger than any answer may be");
+        }
+    }
+    void stop(QNetworkReply::NetworkError code, const char *why)
+    {
+        if (m_breach) {
+            return;
+        }
+        m_breach.emplace(code, QString::fromLatin1(why));
+        m_body.clear();
+        m_silence.stop();
+        m_reply->abort(); // nothing, once the reply has finished
+    }
+
+    QNetworkReply *m_reply;
+    AnswerLimits m_limits;
+    QTimer m_silence;
+    QByteArray m_body;
+    std::optional<NetworkError> m_breach;
+};
+
 } // namespace
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 QCoro::Task<std::optional<Json>> readJsonAnswer(QByteArray body)
 {
@@ -236,7 +312,7 @@ QCoro::Task<Json> Api::upload(TextPairs fields, UploadFiles files,
     }
     const QUrl url = _uri(QStringLiteral("/api/v1/videos/upload"));
     // Owned here: a caller that goes away mid-upload ends the connection too.
-    auto upload = std::make_unique<MultipartUpload>(url, _headers(url));
+    auto upload = std::make_unique<MultipartUpload>(url, _headers(url), m_limits);
     const std::optional<QString> sentToken = token;
     for (const auto &[name, value] : fields) {
         upload->addText(name, value);
@@ -288,8 +364,16 @@ QCoro::Task<Json> Api::finish(QNetworkReply *reply, QByteArray method,
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     QElapsedTimer clock;
     clock.start();
+    LimitedBody limited(reply, m_limits);
     co_await reply;
 
+    const QByteArray body = limited.body();
+    if (limited.breach()) {
+        qCInfo(lcApi).noquote() << method << reply->url().path()
+                                << "stopped:" << limited.breach()->message() << clock.elapsed()
+                                << "ms";
+        throw *limited.breach();
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Logs name the path only: queries and headers stay out of the log.
     if (!status.isValid() || isTransportFailure(reply->error())) {
@@ -299,7 +383,6 @@ QCoro::Task<Json> Api::finish(QNetworkReply *reply, QByteArray method,
     }
     qCDebug(lcApi).noquote() << method << reply->url().path() << status.toInt() << clock.elapsed()
                              << "ms";
-    const QByteArray body = reply->readAll();
     owner.reset(); // the reply goes now, not after a large body has been parsed
     std::optional<Json> parsed = co_await readJsonAnswer(body);
     co_return answerFor(status.toInt(), body, std::move(parsed), sentToken);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answer_limits.h"
 #include "json.h"
 #include "upload_file.h"
 #include "upload_progress.h"
@@ -29,6 +30,9 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 // drawing.
 QCoro::Task<std::optional<Json>> readJsonAnswer(QByteArray body);
 
+// "localhost" or a loopback address.
+bool isLoopbackHost(const QString &host);
+
 // The one HTTP JSON client of the video server. Every request completes with a JSON
 // object, or throws ApiException (status 400 or more) or NetworkError (the transport).
 class Api : public QObject
@@ -44,6 +48,7 @@ public:
 
     QString baseUrl() const { return m_baseUrl; }
     QNetworkAccessManager *client() const { return m_client; }
+    void setLimits(AnswerLimits limits) { m_limits = limits; }
 
     // Written only by the session.
     std::optional<QString> token;
@@ -85,6 +90,7 @@ private:
     QString m_baseUrl;
     QUrl m_base;
     QNetworkAccessManager *m_client;
+    AnswerLimits m_limits;
 };
 
 } // namespace videos

@@ -53,41 +53,17 @@ QNetworkReply::NetworkError networkError(QAbstractSocket::SocketError error)
     }
 }
 
-// The body of an answer sent in chunks; false while it is incomplete.
-bool dechunk(const QByteArray &data, QByteArray &body)
-{
-    body.clear();
-    qsizetype at = 0;
-    while (true) {
-        const qsizetype lineEnd = data.indexOf("\r\n", at);
-        if (lineEnd < 0) {
-            return false;
-        }
-        bool ok = false;
-        const qint64 size =
-            data.mid(at, lineEnd - at).split(';').value(0).trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0) {
-            return false;
-        }
-        if (size == 0) {
-            return true; // trailers, if any, are not read
-        }
-        const qsizetype start = lineEnd + 2;
-        if (data.size() < start + size + 2) {
-            return false;
-        }
-        body += data.mid(start, size);
-        at = start + size + 2;
-    }
-}
-
 } // namespace
 
 MultipartUpload::MultipartUpload(QUrl url, QList<QPair<QByteArray, QByteArray>> headers,
-                                 QObject *parent)
+                                 AnswerLimits limits, QObject *parent)
     : QObject(parent), m_url(std::move(url)), m_headers(std::move(headers)),
-      m_boundary(randomBoundary())
+      m_boundary(randomBoundary()), m_answer(limits.bytes), m_limits(limits)
 {
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        finish(QNetworkReply::TimeoutError, QStringLiteral("the server sent nothing for too long"));
+    });
 }
 
 MultipartUpload::~MultipartUpload()
@@ -163,6 +139,7 @@ void MultipartUpload::start()
         m_socket = std::make_unique<QTcpSocket>();
     }
     const auto begin = [this] {
+        m_silence.start(m_limits.silenceMs);
         m_socket->write(requestHead());
         pump();
     };
@@ -172,6 +149,7 @@ void MultipartUpload::start()
         connect(m_socket.get(), &QTcpSocket::connected, this, begin);
     }
     connect(m_socket.get(), &QTcpSocket::bytesWritten, this, [this] {
+        m_silence.start(m_limits.silenceMs);
         Q_EMIT sent(std::max<qint64>(0, m_queued - m_socket->bytesToWrite()), m_total);
         pump();
     });
@@ -186,6 +164,7 @@ void MultipartUpload::start()
                 }
             });
 
+    m_silence.start(m_limits.silenceMs);
     const QString host = m_url.host();
     if (secure) {
         static_cast<QSslSocket *>(m_socket.get())
@@ -237,11 +216,9 @@ void MultipartUpload::pump()
 
 void MultipartUpload::onReadyRead()
 {
-    m_in += m_socket->readAll();
+    m_silence.start(m_limits.silenceMs);
     // An answer may come before the body is all sent (a refusal): it is the answer.
-    if (answerComplete(false)) {
-        finish(QNetworkReply::NoError, {});
-    }
+    settle(m_answer.feed(m_socket->readAll()), false);
 }
 
 void MultipartUpload::onClosed()
@@ -249,62 +226,32 @@ void MultipartUpload::onClosed()
     if (m_done) {
         return;
     }
-    m_in += m_socket->readAll();
-    if (answerComplete(true)) {
-        finish(QNetworkReply::NoError, {});
-    } else {
-        finish(QNetworkReply::RemoteHostClosedError,
-               QStringLiteral("the connection closed before the whole answer came"));
-    }
+    m_answer.feed(m_socket->readAll());
+    settle(m_answer.close(), true);
 }
 
-bool MultipartUpload::answerComplete(bool closed)
+void MultipartUpload::settle(HttpAnswerReader::State state, bool closed)
 {
-    qsizetype headEnd = m_in.indexOf("\r\n\r\n");
-    int status = 0;
-    // Interim answers (100 Continue) come before the real one.
-    while (headEnd >= 0) {
-        status = m_in.left(m_in.indexOf("\r\n")).split(' ').value(1).toInt();
-        if (status >= 200 || status < 100) {
-            break;
+    switch (state) {
+    case HttpAnswerReader::State::Complete:
+        m_status = m_answer.status();
+        m_body = m_answer.takeBody();
+        finish(QNetworkReply::NoError, {});
+        break;
+    case HttpAnswerReader::State::TooLarge:
+        finish(QNetworkReply::ProtocolFailure,
+               QStringLiteral("the answer is larger than any answer may be"));
+        break;
+    case HttpAnswerReader::State::Malformed:
+        finish(QNetworkReply::ProtocolFailure, QStringLiteral("the answer is not HTTP"));
+        break;
+    case HttpAnswerReader::State::Reading:
+        if (closed) {
+            finish(QNetworkReply::RemoteHostClosedError,
+                   QStringLiteral("the connection closed before the whole answer came"));
         }
-        m_in.remove(0, headEnd + 4);
-        headEnd = m_in.indexOf("\r\n\r\n");
+        break;
     }
-    if (headEnd < 0 || status < 200 || !m_in.startsWith("HTTP/1.")) {
-        return false;
-    }
-    qint64 length = -1;
-    bool chunked = false;
-    for (const QByteArray &line : m_in.left(headEnd).split('\n').mid(1)) {
-        const qsizetype colon = line.indexOf(':');
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length") {
-            length = value.toLongLong();
-        } else if (name == "transfer-encoding") {
-            chunked = value.toLower().contains("chunked");
-        }
-    }
-    const QByteArray rest = m_in.mid(headEnd + 4);
-    QByteArray body;
-    if (chunked) {
-        if (!dechunk(rest, body)) {
-            return false;
-        }
-    } else if (length >= 0) {
-        if (rest.size() < length) {
-            return false;
-        }
-        body = rest.left(length);
-    } else if (closed) {
-        body = rest; // the answer runs until the connection closes
-    } else {
-        return false;
-    }
-    m_status = status;
-    m_body = body;
-    return true;
 }
 
 void MultipartUpload::finish(QNetworkReply::NetworkError error, const QString &text)
@@ -313,6 +260,7 @@ void MultipartUpload::finish(QNetworkReply::NetworkError error, const QString &t
         return;
     }
     m_done = true;
+    m_silence.stop();
     m_error = error;
     m_errorString = text;
     if (error != QNetworkReply::NoError) {

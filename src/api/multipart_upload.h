@@ -1,11 +1,15 @@
 #pragma once
 
+#include "answer_limits.h"
+#include "http_answer_reader.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QList>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPair>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 #include <vector>
@@ -19,13 +23,14 @@ namespace videos {
 // caller's thread to its own in 16 KB steps, one thread round trip each, which makes a
 // large file take twice as long as the connection needs; this writes straight to the
 // socket instead. https is verified as the platform's TLS does by default; no redirects
-// are followed; the connection closes after the answer.
+// are followed; the connection closes after the answer. The answer and the server's silence
+// are held to `limits`.
 class MultipartUpload : public QObject
 {
     Q_OBJECT
 public:
     MultipartUpload(QUrl url, QList<QPair<QByteArray, QByteArray>> headers,
-                    QObject *parent = nullptr);
+                    AnswerLimits limits = {}, QObject *parent = nullptr);
     ~MultipartUpload() override;
 
     void addText(const QString &name, const QString &value);
@@ -61,8 +66,8 @@ private:
     void pump();
     void onReadyRead();
     void onClosed();
-    // Whether the answer in m_in is complete; it is then in m_status and m_body.
-    bool answerComplete(bool closed);
+    // Ends the upload when the answer is whole, or cannot be, or the connection has closed.
+    void settle(HttpAnswerReader::State state, bool closed);
     void finish(QNetworkReply::NetworkError error, const QString &text);
 
     QUrl m_url;
@@ -77,7 +82,9 @@ private:
     qint64 m_queued = 0;
     bool m_bodyDone = false;
     QByteArray m_chunk;
-    QByteArray m_in;
+    HttpAnswerReader m_answer;
+    AnswerLimits m_limits;
+    QTimer m_silence;
 
     bool m_done = false;
     int m_status = 0;

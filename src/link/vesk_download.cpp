@@ -135,14 +135,15 @@ private:
 };
 
 // Runs a reply to its end, writing its body to `part` as it comes. Throws on a status
-// other than 200 or a redirect, a time-out, a cut or a failed write.
+// other than 200 or a redirect, a time-out, a cut, a failed write or a body longer than the
+// `offered` size (when above 0), which ends the reply as soon as it shows.
 class BodyWriter
 {
 public:
     BodyWriter(QNetworkReply *reply, QFile &part, std::function<void(double)> progress,
-               qint64 expected, VeskDownloads::Limits limits)
-        : m_reply(reply), m_part(part), m_progress(std::move(progress)), m_expected(expected),
-          m_limits(limits)
+               qint64 offered, VeskDownloads::Limits limits)
+        : m_reply(reply), m_part(part), m_progress(std::move(progress)), m_offered(offered),
+          m_expected(offered), m_limits(limits)
     {
     }
     QCoro::Task<Fetched> run();
@@ -153,24 +154,32 @@ private:
     QPointer<QNetworkReply> m_reply;
     QFile &m_part;
     std::function<void(double)> m_progress;
+    qint64 m_offered;
     qint64 m_expected;
     VeskDownloads::Limits m_limits;
     DiskPipe m_pipe{m_part};
     qint64 m_received = 0;
     bool m_headersSeen = false;
+    bool m_tooLong = false;
 };
 
 bool BodyWriter::takeChunk()
 {
     while (m_reply->bytesAvailable() > 0) {
         QByteArray buffer = m_pipe.take();
-        const qint64 read = m_reply->read(buffer.data(), buffer.size());
+        // One byte past the offered size is enough to know the body is not the package.
+        const qint64 room = m_offered > 0 ? m_offered + 1 - m_received : buffer.size();
+        const qint64 read = m_reply->read(buffer.data(), std::min<qint64>(buffer.size(), room));
         buffer.resize(std::max<qint64>(read, 0));
         m_pipe.put(std::move(buffer)); // an empty one just goes round
         if (read <= 0) {
             break;
         }
         m_received += read;
+        if (m_offered > 0 && m_received > m_offered) {
+            m_tooLong = true;
+            return false;
+        }
     }
     if (m_expected > 0 && m_progress) {
         m_progress(std::min(1.0, double(m_received) / double(m_expected)));
@@ -193,6 +202,11 @@ QCoro::Task<Fetched> BodyWriter::run()
             return;
         }
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (m_offered > 0 && length > m_offered) {
+            m_tooLong = true;
+            reply->abort();
+            return;
+        }
         if (length > 0) {
             m_expected = length;
         }
@@ -218,6 +232,9 @@ QCoro::Task<Fetched> BodyWriter::run()
     }
     if (m_headersSeen && status != 200) {
         throw VeskDownloadError("HTTP " + std::to_string(status));
+    }
+    if (m_tooLong) {
+        throw VeskDownloadError("larger than the package offered");
     }
     if (!written) {
         throw VeskDownloadError("could not write the package");
@@ -307,8 +324,24 @@ QCoro::Task<QString> VeskDownloads::fetch(VeskUpdate offer, QString name)
     if (isComplete(path, offer)) {
         co_return path; // already here from an earlier run
     }
-
     QFile part(path + QStringLiteral(".part"));
+    try {
+        co_await fetchInto(part, std::move(offer), name);
+    } catch (...) {
+        part.close();
+        part.remove(); // a failed download leaves nothing behind
+        throw;
+    }
+    QFile::remove(path);
+    if (!part.rename(path)) {
+        part.remove();
+        throw VeskDownloadError("could not put the package in place");
+    }
+    co_return path;
+}
+
+QCoro::Task<> VeskDownloads::fetchInto(QFile &part, VeskUpdate offer, QString name)
+{
     QUrl from(offer.zip);
     Fetched fetched;
     for (int hop = 0;; ++hop) {
@@ -327,21 +360,14 @@ QCoro::Task<QString> VeskDownloads::fetch(VeskUpdate offer, QString name)
         }
         from = *fetched.movedTo;
     }
-    const QString digest = fetched.digest;
     const qint64 received = part.size();
     part.close();
     if (offer.size > 0 && received != offer.size) {
         throw VeskDownloadError("incomplete download");
     }
-    if (!offer.sha256.isEmpty() && digest != offer.sha256) {
-        part.remove(); // never a package that is not the one offered
+    if (!offer.sha256.isEmpty() && fetched.digest != offer.sha256) {
         throw VeskDownloadError("the package is not the one offered");
     }
-    QFile::remove(path);
-    if (!part.rename(path)) {
-        throw VeskDownloadError("could not put the package in place");
-    }
-    co_return path;
 }
 
 QCoro::Task<VeskDownloads::Fetched> VeskDownloads::fetchOnce(QUrl url, QFile &part, QString name,

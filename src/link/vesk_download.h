@@ -22,7 +22,8 @@ public:
 };
 
 // Fetches update packages into one folder, streaming to disk. A package becomes its file
-// only once it is whole and checked (size, digest); until then it is "<name>.part". Each
+// only once it is whole and checked (size, digest); until then it is "<name>.part", which a
+// failure deletes. A body longer than the offered size ends the download at once. Each
 // package is fetched once at a time: a second caller for the same file waits for the
 // first download and sees its progress.
 class VeskDownloads : public QObject
@@ -55,6 +56,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<QString> fetch(VeskUpdate offer, QString name);
+    // The body, after any redirects, into `part`, checked against the offer.
+    QCoro::Task<> fetchInto(QFile &part, VeskUpdate offer, QString name);
     // One request; the body goes to `part`, a redirect's target comes back.
     QCoro::Task<Fetched> fetchOnce(QUrl url, QFile &part, QString name, qint64 size);
     QCoro::Task<QString> awaitOther(QString name, std::function<void(double)> progress);

@@ -1,24 +1,38 @@
 #include "vesk_update.h"
 
+#include "api/api.h"
 #include "api/coerce.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace videos {
 
 namespace {
 
-// Single-quoted for PowerShell: quotes inside are doubled.
+// PowerShell ends a single-quoted string at the typographic single quotes too, not only at
+// the apostrophe.
+bool powerShellQuote(QChar c)
+{
+    return c == QLatin1Char('\'') || (c.unicode() >= 0x2018 && c.unicode() <= 0x201B);
+}
+
+// Single-quoted for PowerShell: each quote inside is doubled, which PowerShell reads as that
+// one character.
 QString quoted(const QString &text)
 {
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+    QString result(QLatin1Char('\''));
+    for (const QChar c : text) {
+        if (powerShellQuote(c)) {
+            result += c;
+        }
+        result += c;
+    }
+    return result + QLatin1Char('\'');
 }
 
 bool windowsDeviceName(const QString &name)
@@ -78,7 +92,7 @@ bool veskFetchableUrl(const QUrl &url)
     if (url.scheme() == QLatin1String("https")) {
         return true;
     }
-    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+    return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
 std::optional<QString> veskPackageName(const QString &zip)
@@ -87,7 +101,12 @@ std::optional<QString> veskPackageName(const QString &zip)
     const QString path = QUrl(zip).path(QUrl::FullyEncoded);
     const QString name =
         QUrl::fromPercentEncoding(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toUtf8());
-    return veskPlainFileName(name) ? std::optional<QString>(name) : std::nullopt;
+    // The name goes into the install script; a typographic quote there is only ever a trick.
+    const bool typographicQuote = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        return powerShellQuote(c) && c != QLatin1Char('\'');
+    });
+    return veskPlainFileName(name) && !typographicQuote ? std::optional<QString>(name)
+                                                        : std::nullopt;
 }
 
 std::optional<VeskUpdate> veskOffer(const VeskApp &app, qint64 currentBuild)

@@ -30,7 +30,8 @@ std::optional<VeskUpdate> veskOffer(const VeskApp &app, qint64 currentBuild);
 
 // The package's file name: the last segment of the address's path, decoded. None when it
 // is not a plain file name on every system: empty, dots only, a separator, a ":", a
-// trailing dot or space, or a name Windows keeps for devices (CON, NUL, COM1...).
+// trailing dot or space, or a name Windows keeps for devices (CON, NUL, COM1...); nor when
+// it holds a typographic single quote (U+2018 to U+201B).
 std::optional<QString> veskPackageName(const QString &zip);
 
 // A name every system can hold as one file: not empty or dots only, no separator, ":" or
@@ -41,14 +42,16 @@ bool veskPlainFileName(const QString &name);
 // anything else or a value out of range.
 std::optional<qint64> veskWholeNumber(const Json &value);
 
-// The address is HTTPS, or plain HTTP to this machine (the local suite server).
+// The address is HTTPS, or plain HTTP to this machine (localhost or a loopback address: the
+// local suite server).
 bool veskFetchableUrl(const QUrl &url);
 
 // "dd-MM-yyyy" of a build, in Indian Standard Time.
 QString veskBuildDate(qint64 build);
 
 // The PowerShell script that waits for this process, unpacks the package over the
-// installation folder and, with `restart`, starts the program again. CR LF line ends.
+// installation folder and, with `restart`, starts the program again. CR LF line ends. Paths
+// are single-quoted with every kind of quote PowerShell knows doubled.
 QString veskApplyScript(const QString &dest, const QString &executable, qint64 pid, bool restart,
                         const QString &work, const QString &package);
 

@@ -3,6 +3,8 @@
 #include "await.h"
 #include "link/vesk_download.h"
 #include "loopback_server.h"
+#include "paced_server.h"
+#include "waits.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void addressesAndRedirectsAreChecked();
     void silenceEndsTheDownload_data();
     void silenceEndsTheDownload();
+    void bodyPastTheOfferedSizeEndsAtOnce_data();
+    void bodyPastTheOfferedSizeEndsAtOnce();
 
 private:
     QString packagePath() const { return m_dir->filePath(QStringLiteral("videos-491600.zip")); }
@@ -177,7 +181,8 @@ void TstVeskDownload::packageIsPutInPlaceOnlyWhenChecked()
         QVERIFY2(error == "*" ? !result.error.isEmpty() : result.error == error,
                  qPrintable(result.error));
         QVERIFY(result.path.isEmpty());
-        QVERIFY(!QFile::exists(packagePath())); // never a package that is not whole
+        QVERIFY(!QFile::exists(packagePath()));           // never a package that is not whole
+        QVERIFY(!QFile::exists(packagePath() + ".part")); // nor a part of one
     }
 }
 
@@ -301,6 +306,38 @@ void TstVeskDownload::silenceEndsTheDownload()
     const Result result = tryDownload(downloads, offerOf(server.url(), 1000, QString()));
     QVERIFY(!result.error.isEmpty());
     QVERIFY(!QFile::exists(packagePath()));
+    QVERIFY(!QFile::exists(packagePath() + ".part"));
+}
+
+void TstVeskDownload::bodyPastTheOfferedSizeEndsAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("sha256");
+
+    const QString digest = digestOf(QByteArray(1000, 'a'));
+    QTest::newRow("no length, no digest") << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << QString();
+    QTest::newRow("no length, the first bytes' digest")
+        << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << digest;
+    QTest::newRow("a length past the offer")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n") << digest;
+}
+
+void TstVeskDownload::bodyPastTheOfferedSizeEndsAtOnce()
+{
+    // An offer of 1,000 bytes; the server would send 128 MiB and close.
+    QFETCH(QByteArray, head);
+    QFETCH(QString, sha256);
+    constexpr qint64 flood = 128 * 1024 * 1024;
+    const QByteArray block(64 * 1024, 'a');
+    testing::PacedServer server(testing::PacedAnswer{head, block, flood / block.size()});
+    VeskDownloads downloads(m_client.get(), m_dir->path());
+    const Result result =
+        tryDownload(downloads, offerOf(server.baseUrl() + "/u/videos-491600.zip", 1000, sha256));
+    QVERIFY(!result.error.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(server.clientHungUp(), testing::kWaitMs);
+    QVERIFY2(server.bytesSent() < flood / 4,
+             qPrintable(QStringLiteral("%1 MiB sent").arg(server.bytesSent() >> 20)));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstVeskDownload)

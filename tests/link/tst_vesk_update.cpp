@@ -19,6 +19,39 @@ VeskApp ownAppWith(const QByteArray &windows)
 
 const QString kDigest = QStringLiteral("ab").repeated(32);
 
+bool powerShellQuote(QChar c)
+{
+    return c == QLatin1Char('\'') || (c.unicode() >= 0x2018 && c.unicode() <= 0x201B);
+}
+
+// A line as PowerShell's tokenizer reads it: the text outside single-quoted strings (each
+// string standing as "<>") and the strings' values. Any of its five quotes opens and ends a
+// string; two in a row inside one stand for the second.
+QPair<QString, QStringList> readAsPowerShell(const QString &line)
+{
+    QString outside;
+    QStringList values;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (!powerShellQuote(line[i])) {
+            outside += line[i];
+            continue;
+        }
+        QString value;
+        for (++i; i < line.size(); ++i) {
+            if (powerShellQuote(line[i])) {
+                if (i + 1 == line.size() || !powerShellQuote(line[i + 1])) {
+                    break;
+                }
+                ++i;
+            }
+            value += line[i];
+        }
+        outside += QStringLiteral("<>");
+        values << value;
+    }
+    return {outside, values};
+}
+
 } // namespace
 
 class TstVeskUpdate : public QObject
@@ -34,6 +67,8 @@ private Q_SLOTS:
     void buildDates();
     void installScript_data();
     void installScript();
+    void scriptQuotesEveryQuote_data();
+    void scriptQuotesEveryQuote();
 };
 
 void TstVeskUpdate::offers_data()
@@ -65,6 +100,12 @@ void TstVeskUpdate::offers_data()
     QTest::newRow("plain http to this machine")
         << QByteArray(R"({"build":491600,"zip":"http://127.0.0.1:8480/u/videos-1.zip"})")
         << 491600LL << 0LL << "";
+    QTest::newRow("plain http to localhost")
+        << QByteArray(R"({"build":491600,"zip":"http://localhost:8480/u/videos-1.zip"})")
+        << 491600LL << 0LL << "";
+    QTest::newRow("plain http to a name that starts so")
+        << QByteArray(R"({"build":491600,"zip":"http://localhost.example/u/videos-1.zip"})") << 0LL
+        << 0LL << "";
     QTest::newRow("another scheme")
         << QByteArray(R"({"build":491600,"zip":"file:///tmp/videos-1.zip"})") << 0LL << 0LL << "";
     QTest::newRow("a device name")
@@ -127,6 +168,16 @@ void TstVeskUpdate::packageNames_data()
                                            << "";
     QTest::newRow("control character") << "https://s.example/u/a%0Ab.zip"
                                        << "";
+    QTest::newRow("apostrophe") << "https://s.example/u/o'brien.zip"
+                                << "o'brien.zip";
+    // PowerShell ends a quoted string at each of these.
+    QTest::newRow("right quote, a command between")
+        << "https://s.example/u/videos-2%E2%80%99;Start-Process calc;%E2%80%99.zip"
+        << "";
+    QTest::newRow("left quote") << QString::fromUtf8("https://s.example/u/a\u2018b.zip") << "";
+    QTest::newRow("low quote") << QString::fromUtf8("https://s.example/u/a\u201Ab.zip") << "";
+    QTest::newRow("reversed quote") << "https://s.example/u/a%E2%80%9Bb.zip"
+                                    << "";
 }
 
 void TstVeskUpdate::packageNames()
@@ -191,6 +242,40 @@ void TstVeskUpdate::installScript()
     QCOMPARE(script, expected);
     QCOMPARE(script.count(QStringLiteral("\r\n")), restart ? 13 : 12);
     QCOMPARE(script.count(QLatin1Char('\n')), restart ? 13 : 12); // no bare line feeds
+}
+
+void TstVeskUpdate::scriptQuotesEveryQuote_data()
+{
+    QTest::addColumn<QString>("folder"); // of the package and the unpacking
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<QString>("package");
+
+    const QString temp = QStringLiteral("C:\\Temp\\vesk_updates\\");
+    QTest::newRow("a command in the package's name")
+        << temp << QStringLiteral("C:\\Apps\\Videos")
+        << QString::fromUtf8("videos-2\u2019;Start-Process calc;\u2019.zip");
+    QTest::newRow("a profile folder with a right quote")
+        << QString::fromUtf8("C:\\Users\\D\u2019Souza\\AppData\\Local\\Temp\\vesk_updates\\")
+        << QString::fromUtf8("C:\\Users\\D\u2019Souza\\Apps\\Videos") << "videos-2.zip";
+    QTest::newRow("every quote, doubled ones too")
+        << temp << QString::fromUtf8("C:\\A'\u2018\u2019\u201A\u201B''\u2019\u2019B")
+        << "videos-2.zip";
+}
+
+void TstVeskUpdate::scriptQuotesEveryQuote()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, dest);
+    QFETCH(QString, package);
+
+    const QString executable = dest + QStringLiteral("\\videos.exe");
+    const QString work = folder + QStringLiteral("unpacked_videos");
+    const QByteArray bytes = veskApplyScript(dest, executable, 7, true, work, folder + package)
+                                 .toUtf8(); // as the script file holds it
+    const QString firstLine = QString::fromUtf8(bytes.left(bytes.indexOf("\r\n")));
+    const auto [outside, values] = readAsPowerShell(firstLine);
+    QCOMPARE(outside, QStringLiteral("$zip = <>; $work = <>; $dest = <>; $exe = <>"));
+    QCOMPARE(values, (QStringList{folder + package, work, dest, executable}));
 }
 
 QTEST_GUILESS_MAIN(TstVeskUpdate)

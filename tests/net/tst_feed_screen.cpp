@@ -6,6 +6,7 @@
 #include "fake_token_store.h"
 #include "i18n/i18n.h"
 #include "loopback_server.h"
+#include "paced_server.h"
 #include "screens/feed_screen.h"
 #include "store/preferences.h"
 #include "store/session.h"
@@ -181,7 +182,7 @@ void TstFeedScreen::failedPageDoesNotRollBack()
 
 void TstFeedScreen::errorsShowInPlaceOfTheList_data()
 {
-    QTest::addColumn<int>("status"); // 0: nothing listening
+    QTest::addColumn<int>("status"); // 0: nothing listening; -1: listening, never answering
     QTest::addColumn<int>("view");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QByteArray>("body");
@@ -192,6 +193,9 @@ void TstFeedScreen::errorsShowInPlaceOfTheList_data()
         << 503 << int(FeedScreen::View::Error) << "Sign in to see this." << refusal;
     QTest::newRow("no connection")
         << 0 << int(FeedScreen::View::Error)
+        << "Could not reach the server. Check your internet connection." << refusal;
+    QTest::newRow("a server that never answers")
+        << -1 << int(FeedScreen::View::Error)
         << "Could not reach the server. Check your internet connection." << refusal;
     // A captive portal answers 200 with its own page: that is no empty feed.
     QTest::newRow("portal page on success")
@@ -211,6 +215,11 @@ void TstFeedScreen::errorsShowInPlaceOfTheList()
         const QString base = m_server->baseUrl();
         m_server.reset(); // the port is closed now
         makeClient(base);
+    }
+    const testing::PacedServer silent(testing::PacedAnswer{{}, {}, 0, 1, 0, false});
+    if (status < 0) {
+        makeClient(silent.baseUrl());
+        m_api->setLimits(AnswerLimits{AnswerLimits{}.bytes, 500});
     }
     FeedScreen feed(m_service.get(), m_session.get(), nullptr);
     feed.setTab(QStringLiteral("subscriptions"));
