@@ -5,6 +5,10 @@ list(APPEND VIDEOS_SOURCES
     live/mesh_media.h
     live/mesh_engine.h live/mesh_engine.cpp
     live/capture_source.h live/capture_source.cpp
+    live/gst_pipeline.h live/gst_pipeline.cpp
+    live/gst_capture.h live/gst_capture.cpp
+    live/gst_webrtc.h live/gst_webrtc.cpp
+    live/gst_mesh_peer.h live/gst_mesh_peer.cpp
     live/gst_mesh_media.h live/gst_mesh_media.cpp
     live/sfu/sfu_signal.h live/sfu/sfu_signal.cpp
     live/sfu/sfu_room.h live/sfu/sfu_room.cpp

@@ -8,6 +8,8 @@
 
 namespace videos {
 
+struct MeshCapture;
+
 struct GstMeshMediaOptions
 {
     // A moving test picture with a frame counter and a tone instead of camera and microphone.
@@ -40,13 +42,11 @@ public:
     void showRemote(MeshPeer *peer) override;
     void clearRenderer() override;
 
-    struct Capture;
-
 private:
     void route(AppsinkBridge *shown);
 
     GstMeshMediaOptions m_options;
-    std::shared_ptr<Capture> m_capture;
+    std::shared_ptr<MeshCapture> m_capture;
     AppsinkBridge m_local;
     QPointer<AppsinkBridge> m_shown;
     QPointer<VideoSink> m_sink;
