@@ -12,6 +12,7 @@ list(APPEND VIDEOS_SOURCES
     live/gst_mesh_media.h live/gst_mesh_media.cpp
     live/sfu/sfu_signal.h live/sfu/sfu_signal.cpp
     live/sfu/sfu_room.h live/sfu/sfu_room.cpp
+    live/stream_watchdog.h live/stream_watchdog.cpp
     live/sfu_engine.h live/sfu_engine.cpp
     live/live_settings.h live/live_settings.cpp
     live/live_engines.h live/live_engines.cpp

@@ -8,15 +8,29 @@
 
 #include <QCoroFuture>
 #include <QThreadPool>
+#include <algorithm>
 #include <stdexcept>
 
 namespace videos {
 
 using namespace gst;
 
+namespace {
+
+// Often enough to notice a stall within a second of its limit.
+constexpr int kStallCheckMs = 500;
+
+} // namespace
+
 GstMeshMedia::GstMeshMedia(GstMeshMediaOptions options, QObject *parent)
     : MeshMedia(parent), m_options(options)
 {
+    m_stallCheck.setInterval(std::min(kStallCheckMs, m_options.stallMs));
+    connect(&m_stallCheck, &QTimer::timeout, this, [this] {
+        if (m_sinceFrame.elapsed() >= m_options.stallMs) {
+            setStalled(true);
+        }
+    });
 }
 
 GstMeshMedia::~GstMeshMedia()
@@ -44,12 +58,41 @@ void GstMeshMedia::setVideoSink(VideoSink *sink)
 
 void GstMeshMedia::route(AppsinkBridge *shown)
 {
-    if (m_shown && m_shown != shown) {
-        m_shown->setVideoSink(nullptr);
+    // A shown peer may have gone meanwhile (its pointer is null): nothing is watched then.
+    if (m_shown != shown || !shown) {
+        if (m_shown) {
+            m_shown->setVideoSink(nullptr);
+        }
+        watch(shown == &m_local ? nullptr : shown);
     }
     m_shown = shown;
     if (shown) {
         shown->setVideoSink(m_sink);
+    }
+}
+
+// Our own camera never stalls; a received picture that stops coming does.
+void GstMeshMedia::watch(AppsinkBridge *remote)
+{
+    disconnect(m_frames);
+    setStalled(false);
+    if (!remote) {
+        m_stallCheck.stop();
+        return;
+    }
+    m_sinceFrame.start();
+    m_frames = connect(remote, &AppsinkBridge::frameArrived, this, [this] {
+        m_sinceFrame.start();
+        setStalled(false);
+    });
+    m_stallCheck.start();
+}
+
+void GstMeshMedia::setStalled(bool stalled)
+{
+    if (stalled != m_stalled) {
+        m_stalled = stalled;
+        Q_EMIT remoteStalled(stalled);
     }
 }
 

@@ -3,7 +3,9 @@
 #include "media/appsink_bridge.h"
 #include "mesh_media.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 namespace videos {
@@ -17,6 +19,8 @@ struct GstMeshMediaOptions
     // ICE on 127.0.0.1 only and no STUN or TURN server: peers on one machine that must not
     // reach past it (tests).
     bool loopbackOnly = false;
+    // How long a shown remote picture may stay unchanged before it counts as stalled.
+    int stallMs = 3000;
 };
 
 // The mesh engine's media on GStreamer's webrtcbin. The host captures and encodes once
@@ -44,6 +48,8 @@ public:
 
 private:
     void route(AppsinkBridge *shown);
+    void watch(AppsinkBridge *remote);
+    void setStalled(bool stalled);
 
     GstMeshMediaOptions m_options;
     std::shared_ptr<MeshCapture> m_capture;
@@ -52,6 +58,11 @@ private:
     QPointer<VideoSink> m_sink;
     bool m_micEnabled = true;
     bool m_switching = false;
+    // The shown remote picture's last arrival, checked now and then.
+    QElapsedTimer m_sinceFrame;
+    QTimer m_stallCheck;
+    QMetaObject::Connection m_frames;
+    bool m_stalled = false;
 };
 
 } // namespace videos

@@ -111,6 +111,7 @@ void GstMeshPeer::build()
         }
         connectLinked("pad-added", G_CALLBACK(&GstMeshPeer::onIncomingPad));
         m_pipeline = newPipeline("live-peer");
+        repairLossWhenReceiving(m_webrtc, m_pipeline);
         gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
         if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             m_failed = true;
@@ -142,6 +143,9 @@ void GstMeshPeer::sendTo(GstElement *tee, bool video)
             g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY,
                          "codec-preferences", caps, nullptr);
             gst_caps_unref(caps);
+            if (video) {
+                offerRetransmission(transceiver);
+            }
             gst_object_unref(transceiver);
         }
         gst_element_sync_state_with_parent(queue);
@@ -315,6 +319,15 @@ IceCandidate GstMeshPeer::withMid(IceCandidate candidate) const
 
 QCoro::Task<> GstMeshPeer::setRemoteDescription(SessionDescription remote)
 {
+    const bool isOffer = remote.type == QLatin1String("offer");
+    if (!isOffer && remote.type != QLatin1String("answer")) {
+        throw std::runtime_error("the session description is neither offer nor answer");
+    }
+    // Every session description starts with its version line; the parser asserts on an
+    // empty one, and junk needs no webrtcbin to be refused.
+    if (!remote.sdp.trimmed().startsWith(QLatin1String("v="))) {
+        throw std::runtime_error("the session description is not SDP");
+    }
     co_await prepare();
     GstSDPMessage *sdp = nullptr;
     gst_sdp_message_new(&sdp);
@@ -323,11 +336,6 @@ QCoro::Task<> GstMeshPeer::setRemoteDescription(SessionDescription remote)
                                      guint(text.size()), sdp) != GST_SDP_OK) {
         gst_sdp_message_free(sdp);
         throw std::runtime_error("the session description does not parse");
-    }
-    const bool isOffer = remote.type == QLatin1String("offer");
-    if (!isOffer && remote.type != QLatin1String("answer")) {
-        gst_sdp_message_free(sdp);
-        throw std::runtime_error("the session description is neither offer nor answer");
     }
     GstWebRTCSessionDescription *description = gst_webrtc_session_description_new(
         isOffer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp);

@@ -9,7 +9,9 @@ namespace videos::gst {
 
 namespace {
 
-// Nobody waits on these pipelines' buses: their errors and warnings go to the log.
+// Nobody waits on these pipelines' buses: their errors and warnings go to the log. A
+// dropped message is the handler's to free; each one holds its element, so one kept would
+// keep a closed peer's webrtcbin, with its sockets and ICE threads, for good.
 GstBusSyncReply logMessage(GstBus *, GstMessage *message, gpointer)
 {
     const GstMessageType type = GST_MESSAGE_TYPE(message);
@@ -26,6 +28,7 @@ GstBusSyncReply logMessage(GstBus *, GstMessage *message, gpointer)
         g_clear_error(&error);
         g_free(debug);
     }
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

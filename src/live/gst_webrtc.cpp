@@ -1,10 +1,12 @@
 #include "gst_webrtc.h"
 
 #include "api/coerce.h"
+#include "live/gst_pipeline.h"
 
 #include <QPromise>
 #include <QUrl>
 #include <gst/sdp/sdp.h>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -62,12 +64,36 @@ std::optional<std::string> promiseError(GstPromise *promise)
     return std::nullopt;
 }
 
+// A step's promises share it; it goes (and its reply fails, if still open) with the last
+// of them. webrtcbin may drop a promise unanswered when it closes: the step, and the
+// reference to webrtcbin it holds, must not outlive that.
+template <typename Step>
+GstPromise *promiseFor(const std::shared_ptr<Step> &step, GstPromiseChangeFunc changed)
+{
+    return gst_promise_new_with_change_func(
+        changed, new std::shared_ptr<Step>(step),
+        [](gpointer user) { delete static_cast<std::shared_ptr<Step> *>(user); });
+}
+
+// Hands the promise to webrtcbin, which keeps its own reference while it works.
+void emitWithPromise(GstElement *webrtc, const char *signal, gpointer argument, GstPromise *promise)
+{
+    g_signal_emit_by_name(webrtc, signal, argument, promise);
+    gst_promise_unref(promise);
+}
+
+template <typename Step> Step &stepOf(gpointer user)
+{
+    return **static_cast<std::shared_ptr<Step> *>(user);
+}
+
 struct DescribeStep
 {
     GstElement *webrtc = nullptr;
     bool offer = true;
     Reply<SessionDescription> reply;
     GstWebRTCSessionDescription *created = nullptr;
+    std::weak_ptr<DescribeStep> self;
 
     ~DescribeStep()
     {
@@ -80,39 +106,33 @@ struct DescribeStep
     // create-offer/create-answer replied: set the description as local.
     static void onCreated(GstPromise *promise, gpointer user)
     {
-        auto *step = static_cast<DescribeStep *>(user);
+        auto &step = stepOf<DescribeStep>(user);
         if (const auto error = promiseError(promise)) {
-            step->reply.fail(error->c_str());
-            gst_promise_unref(promise);
-            delete step;
+            step.reply.fail(error->c_str());
             return;
         }
         const GstStructure *reply = gst_promise_get_reply(promise);
-        gst_structure_get(reply, step->offer ? "offer" : "answer",
-                          GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &step->created, nullptr);
-        gst_promise_unref(promise);
-        if (!step->created) {
-            step->reply.fail("the WebRTC stack made no description");
-            delete step;
+        gst_structure_get(reply, step.offer ? "offer" : "answer",
+                          GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &step.created, nullptr);
+        if (!step.created) {
+            step.reply.fail("the WebRTC stack made no description");
             return;
         }
-        GstPromise *next = gst_promise_new_with_change_func(&DescribeStep::onSet, step, nullptr);
-        g_signal_emit_by_name(step->webrtc, "set-local-description", step->created, next);
+        emitWithPromise(step.webrtc, "set-local-description", step.created,
+                        promiseFor(step.self.lock(), &DescribeStep::onSet));
     }
     static void onSet(GstPromise *promise, gpointer user)
     {
-        auto *step = static_cast<DescribeStep *>(user);
+        auto &step = stepOf<DescribeStep>(user);
         if (const auto error = promiseError(promise)) {
-            step->reply.fail(error->c_str());
-        } else {
-            gchar *text = gst_sdp_message_as_text(step->created->sdp);
-            step->reply.succeed(
-                SessionDescription{step->offer ? QStringLiteral("offer") : QStringLiteral("answer"),
-                                   QString::fromUtf8(text)});
-            g_free(text);
+            step.reply.fail(error->c_str());
+            return;
         }
-        gst_promise_unref(promise);
-        delete step;
+        gchar *text = gst_sdp_message_as_text(step.created->sdp);
+        step.reply.succeed(
+            SessionDescription{step.offer ? QStringLiteral("offer") : QStringLiteral("answer"),
+                               QString::fromUtf8(text)});
+        g_free(text);
     }
 };
 
@@ -125,14 +145,12 @@ struct RemoteStep
 
     static void onSet(GstPromise *promise, gpointer user)
     {
-        auto *step = static_cast<RemoteStep *>(user);
+        auto &step = stepOf<RemoteStep>(user);
         if (const auto error = promiseError(promise)) {
-            step->reply.fail(error->c_str());
+            step.reply.fail(error->c_str());
         } else {
-            step->reply.succeed();
+            step.reply.succeed();
         }
-        gst_promise_unref(promise);
-        delete step;
     }
 };
 
@@ -140,32 +158,33 @@ struct RemoteStep
 
 QFuture<SessionDescription> describeLocally(GstElement *webrtc, bool offer)
 {
-    auto *step = new DescribeStep;
+    auto step = std::make_shared<DescribeStep>();
     step->webrtc = GST_ELEMENT(gst_object_ref(webrtc));
     step->offer = offer;
+    step->self = step;
     QFuture<SessionDescription> future = step->reply.promise.future();
-    GstPromise *promise = gst_promise_new_with_change_func(&DescribeStep::onCreated, step, nullptr);
-    g_signal_emit_by_name(webrtc, offer ? "create-offer" : "create-answer", nullptr, promise);
+    emitWithPromise(webrtc, offer ? "create-offer" : "create-answer", nullptr,
+                    promiseFor(step, &DescribeStep::onCreated));
     return future;
 }
 
 QFuture<void> setRemoteDescription(GstElement *webrtc, GstWebRTCSessionDescription *description)
 {
-    auto *step = new RemoteStep;
+    auto step = std::make_shared<RemoteStep>();
     step->webrtc = GST_ELEMENT(gst_object_ref(webrtc));
     QFuture<void> future = step->reply.promise.future();
-    GstPromise *promise = gst_promise_new_with_change_func(&RemoteStep::onSet, step, nullptr);
-    g_signal_emit_by_name(webrtc, "set-remote-description", description, promise);
+    emitWithPromise(webrtc, "set-remote-description", description,
+                    promiseFor(step, &RemoteStep::onSet));
     gst_webrtc_session_description_free(description);
     return future;
 }
 
-void applyIceServers(GstElement *webrtc, const Json &configuration)
+WebrtcIceServers webrtcIceServers(const Json &configuration)
 {
-    bool stunSet = false;
+    WebrtcIceServers found;
     const Json &servers = coerce::member(configuration, "iceServers");
     if (!servers.is_array()) {
-        return;
+        return found;
     }
     for (const Json &server : servers) {
         const Json &urls = coerce::member(server, "urls");
@@ -189,22 +208,74 @@ void applyIceServers(GstElement *webrtc, const Json &configuration)
             if (rest.startsWith(QLatin1String("//"))) {
                 rest = rest.mid(2);
             }
-            if (scheme == QLatin1String("stun") && !stunSet) {
-                stunSet = true;
-                g_object_set(webrtc, "stun-server",
-                             (QStringLiteral("stun://") + rest).toUtf8().constData(), nullptr);
+            if (scheme == QLatin1String("stun") && found.stun.isEmpty()) {
+                found.stun = QStringLiteral("stun://") + rest;
             } else if (scheme == QLatin1String("turn") || scheme == QLatin1String("turns")) {
+                // The query stays: "?transport=tcp" is what reaches a relay through a
+                // network that blocks UDP.
                 const QString credentials =
                     QString::fromLatin1(QUrl::toPercentEncoding(user)) + QLatin1Char(':') +
                     QString::fromLatin1(QUrl::toPercentEncoding(password)) + QLatin1Char('@');
-                const QString address = scheme + QStringLiteral("://") + credentials +
-                                        rest.section(QLatin1Char('?'), 0, 0);
-                gboolean added = FALSE;
-                g_signal_emit_by_name(webrtc, "add-turn-server", address.toUtf8().constData(),
-                                      &added);
+                found.turn << scheme + QStringLiteral("://") + credentials + rest;
             }
         }
     }
+    return found;
+}
+
+void applyIceServers(GstElement *webrtc, const Json &configuration)
+{
+    const WebrtcIceServers servers = webrtcIceServers(configuration);
+    if (!servers.stun.isEmpty()) {
+        g_object_set(webrtc, "stun-server", servers.stun.toUtf8().constData(), nullptr);
+    }
+    for (const QString &turn : servers.turn) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(webrtc, "add-turn-server", turn.toUtf8().constData(), &added);
+        if (!added) {
+            qCWarning(lcLiveMedia) << "webrtcbin refused a TURN server"; // not its secret
+        }
+    }
+}
+
+void offerRetransmission(GstWebRTCRTPTransceiver *transceiver)
+{
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(transceiver), "do-nack")) {
+        g_object_set(transceiver, "do-nack", TRUE, nullptr);
+    }
+}
+
+namespace {
+
+void onNewTransceiver(GstElement *, GstWebRTCRTPTransceiver *transceiver, gpointer)
+{
+    offerRetransmission(transceiver);
+}
+
+// After a loss the depayloader waits for the next keyframe and asks for one at once, and
+// the decoder drops what it could not decode: the picture holds still for a moment rather
+// than showing smeared blocks until the sender's next periodic keyframe.
+void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    if (!factory) {
+        return;
+    }
+    const gchar *name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+    if (g_str_equal(name, "rtpvp8depay")) {
+        g_object_set(element, "request-keyframe", TRUE, "wait-for-keyframe", TRUE, nullptr);
+    } else if (g_str_equal(name, "vp8dec")) {
+        g_object_set(element, "discard-corrupted-frames", TRUE, "automatic-request-sync-points",
+                     TRUE, nullptr);
+    }
+}
+
+} // namespace
+
+void repairLossWhenReceiving(GstElement *webrtc, GstElement *pipeline)
+{
+    g_signal_connect(webrtc, "on-new-transceiver", G_CALLBACK(&onNewTransceiver), nullptr);
+    g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(&onElementAdded), nullptr);
 }
 
 QStringList midsOf(const QString &sdp)

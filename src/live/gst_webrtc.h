@@ -20,9 +20,22 @@ namespace videos::gst {
 QFuture<SessionDescription> describeLocally(GstElement *webrtc, bool offer);
 // Takes the description.
 QFuture<void> setRemoteDescription(GstElement *webrtc, GstWebRTCSessionDescription *description);
-// "stun:host:port" (as browsers write it) becomes webrtcbin's "stun://host:port"; TURN
-// servers take their credentials into the address.
+// A browser's "iceServers" as webrtcbin takes them: "stun:host:port" becomes its one
+// "stun://host:port" (the first one listed); every TURN server becomes an address that
+// carries its credentials and keeps the rest unchanged, query included.
+struct WebrtcIceServers
+{
+    QString stun;
+    QStringList turn;
+};
+WebrtcIceServers webrtcIceServers(const Json &configuration);
 void applyIceServers(GstElement *webrtc, const Json &configuration);
+// Lost packets are repaired rather than shown: a sending transceiver offers retransmission
+// (NACK and RTX) besides the keyframe requests (PLI) its codec preferences carry.
+void offerRetransmission(GstWebRTCRTPTransceiver *transceiver);
+// A receiving webrtcbin asks for what it lost (NACK); its decoder, in `pipeline`, shows no
+// broken picture and asks for a keyframe (PLI) when a loss could not be repaired.
+void repairLossWhenReceiving(GstElement *webrtc, GstElement *pipeline);
 // The "a=mid" of each media line of a session description, in order ("" where none).
 QStringList midsOf(const QString &sdp);
 // Whether the negotiated session sends the track that enters webrtcbin at `pad`.

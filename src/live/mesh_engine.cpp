@@ -1,6 +1,7 @@
 #include "mesh_engine.h"
 
 #include "api/coerce.h"
+#include "stream_watchdog.h"
 #include "utils/signal_wait.h"
 
 #include <QWebSocket>
@@ -55,6 +56,8 @@ MeshEngine::MeshEngine(LiveTicket ticket, QString wsBase, QString defaultStun,
     : LiveEngine(std::move(ticket), parent), m_wsBase(std::move(wsBase)),
       m_configuration(peerConfiguration(this->ticket(), defaultStun)), m_media(std::move(media))
 {
+    // A viewer whose picture stopped joins again: the host answers with a new connection.
+    new StreamWatchdog(this, m_media.get(), [this] { send(Json{{"type", "video-join"}}); });
 }
 
 MeshEngine::~MeshEngine()
@@ -336,6 +339,20 @@ QCoro::Task<> MeshEngine::goLive()
     send(Json{{"type", "video-join"}});
 }
 
+void MeshEngine::stopSending()
+{
+    if (!m_localStream) {
+        return;
+    }
+    send(Json{{"type", "video-leave"}});
+    while (!m_peers.empty()) {
+        closePeer(m_peers.begin()->first);
+    }
+    m_media->stopCapture();
+    m_localStream = false;
+    show(Shown::Nothing);
+}
+
 QCoro::Task<> MeshEngine::switchCamera()
 {
     if (!m_localStream || m_closed) {
@@ -365,19 +382,13 @@ void MeshEngine::close()
         return;
     }
     m_closed = true;
-    if (isHost() && m_localStream) {
-        send(Json{{"type", "video-leave"}});
-    }
+    stopSending();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->close();
     }
     while (!m_peers.empty()) {
         closePeer(m_peers.begin()->first);
-    }
-    if (m_localStream) {
-        m_media->stopCapture();
-        m_localStream = false;
     }
     show(Shown::Nothing);
     if (m_rendererReady) {
