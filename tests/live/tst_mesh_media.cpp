@@ -283,7 +283,8 @@ void TstMeshMedia::junkDescriptionsAreRefused_data()
     QTest::newRow("not sdp") << "offer"
                              << "hello";
     QTest::newRow("a media line without ICE or DTLS")
-        << "offer" << "v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\na=rtpmap:96 VP8/90000\r\n";
+        << "offer"
+        << "v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\na=rtpmap:96 VP8/90000\r\n";
     QTest::newRow("neither offer nor answer") << "pranswer"
                                               << "v=0\r\n";
 }
