@@ -111,7 +111,6 @@ void GstMeshPeer::build()
         }
         connectLinked("pad-added", G_CALLBACK(&GstMeshPeer::onIncomingPad));
         m_pipeline = newPipeline("live-peer");
-        repairLossWhenReceiving(m_webrtc, m_pipeline);
         gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
         if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             m_failed = true;

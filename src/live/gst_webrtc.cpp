@@ -245,39 +245,6 @@ void offerRetransmission(GstWebRTCRTPTransceiver *transceiver)
     }
 }
 
-namespace {
-
-void onNewTransceiver(GstElement *, GstWebRTCRTPTransceiver *transceiver, gpointer)
-{
-    offerRetransmission(transceiver);
-}
-
-// After a loss the depayloader waits for the next keyframe and asks for one at once, and
-// the decoder drops what it could not decode: the picture holds still for a moment rather
-// than showing smeared blocks until the sender's next periodic keyframe.
-void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
-{
-    GstElementFactory *factory = gst_element_get_factory(element);
-    if (!factory) {
-        return;
-    }
-    const gchar *name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
-    if (g_str_equal(name, "rtpvp8depay")) {
-        g_object_set(element, "request-keyframe", TRUE, "wait-for-keyframe", TRUE, nullptr);
-    } else if (g_str_equal(name, "vp8dec")) {
-        g_object_set(element, "discard-corrupted-frames", TRUE, "automatic-request-sync-points",
-                     TRUE, nullptr);
-    }
-}
-
-} // namespace
-
-void repairLossWhenReceiving(GstElement *webrtc, GstElement *pipeline)
-{
-    g_signal_connect(webrtc, "on-new-transceiver", G_CALLBACK(&onNewTransceiver), nullptr);
-    g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(&onElementAdded), nullptr);
-}
-
 QStringList midsOf(const QString &sdp)
 {
     QStringList mids;

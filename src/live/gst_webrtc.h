@@ -30,12 +30,9 @@ struct WebrtcIceServers
 };
 WebrtcIceServers webrtcIceServers(const Json &configuration);
 void applyIceServers(GstElement *webrtc, const Json &configuration);
-// Lost packets are repaired rather than shown: a sending transceiver offers retransmission
-// (NACK and RTX) besides the keyframe requests (PLI) its codec preferences carry.
+// A sending transceiver offers retransmission (NACK and RTX) besides the keyframe requests
+// (PLI) its codec preferences carry, so a viewer that asks for what it lost gets it.
 void offerRetransmission(GstWebRTCRTPTransceiver *transceiver);
-// A receiving webrtcbin asks for what it lost (NACK); its decoder, in `pipeline`, shows no
-// broken picture and asks for a keyframe (PLI) when a loss could not be repaired.
-void repairLossWhenReceiving(GstElement *webrtc, GstElement *pipeline);
 // The "a=mid" of each media line of a session description, in order ("" where none).
 QStringList midsOf(const QString &sdp);
 // Whether the negotiated session sends the track that enters webrtcbin at `pad`.
