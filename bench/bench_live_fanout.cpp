@@ -6,94 +6,25 @@
 // show at least 25 frames a second.
 #include "bench_runs.h"
 #include "live_peer.h"
+#include "live_peer_process.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 #include <memory>
-#include <unistd.h>
 
 namespace {
+
+using namespace livebench;
 
 constexpr int kRounds = 3;
 constexpr int kWindowMs = 10000;
 constexpr int kSetupMs = 60000;
 constexpr int kWarmFrames = 30;
 constexpr double kMinFps = 25;
-const QString kPassword = QStringLiteral("demo-password"); // the demo seed's
-
-// A live_peer child whose progress lines are read as they come.
-class Peer
-{
-public:
-    Peer(const QString &server, qint64 video, bool host)
-    {
-        QStringList arguments{QStringLiteral("--server"),  server,
-                              QStringLiteral("--video"),   QString::number(video),
-                              QStringLiteral("--seconds"), QStringLiteral("120"),
-                              QStringLiteral("--loopback")};
-        if (host) {
-            arguments << QStringLiteral("--user") << QStringLiteral("demo");
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VIDEOS_PASSWORD"), kPassword);
-        m_process.setProcessEnvironment(env);
-        m_process.setStandardErrorFile(QProcess::nullDevice()); // the audio output's chatter
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/live_peer"),
-                        arguments);
-    }
-    ~Peer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    qint64 pid() const { return m_process.processId(); }
-    qint64 frames() const { return m_frames; }
-    bool says(const QString &line) const { return m_lines.contains(line); }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    QString lastLines() const
-    {
-        return m_lines.mid(std::max<qsizetype>(0, m_lines.size() - 4)).join(QLatin1String(" | "));
-    }
-
-private:
-    void read()
-    {
-        while (m_process.canReadLine()) {
-            const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-            m_lines.append(line);
-            if (line.startsWith(QLatin1String("frames "))) {
-                m_frames = line.mid(7).toLongLong();
-            }
-        }
-    }
-
-    QProcess m_process;
-    QStringList m_lines;
-    qint64 m_frames = 0;
-};
 
 void pause(int ms)
 {
     waitUntil([] { return false; }, ms);
-}
-
-// User plus system CPU seconds a process has used so far; -1 when it cannot be read.
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    // Fields after the command name, which may hold spaces: state is the 3rd, utime the 14th.
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) {
-        return -1;
-    }
-    return (fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 struct Run
@@ -105,8 +36,8 @@ struct Run
 // One live stream: its host and its viewers.
 struct Stream
 {
-    std::unique_ptr<Peer> host;
-    std::vector<std::unique_ptr<Peer>> audience;
+    std::unique_ptr<LivePeerProcess> host;
+    std::vector<std::unique_ptr<LivePeerProcess>> audience;
 };
 
 // Streams with these numbers of viewers, side by side, measured over one window once every
@@ -124,14 +55,14 @@ std::vector<Run> measureTogether(QTextStream &out, const QString &server, const 
             return {};
         }
         Stream stream;
-        stream.host = std::make_unique<Peer>(server, video, true);
+        stream.host = std::make_unique<LivePeerProcess>(server, video, true);
         if (!waitUntil([&] { return stream.host->says(QStringLiteral("state broadcasting")); },
                        kSetupMs)) {
             out << "the host did not go live\n";
             return {};
         }
         for (int i = 0; i < viewers; ++i) {
-            stream.audience.push_back(std::make_unique<Peer>(server, video, false));
+            stream.audience.push_back(std::make_unique<LivePeerProcess>(server, video, false));
         }
         streams.push_back(std::move(stream));
     }

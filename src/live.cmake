@@ -7,10 +7,15 @@ list(APPEND VIDEOS_SOURCES
     live/peer_allowance.h live/peer_allowance.cpp
     live/mesh_engine.h live/mesh_engine.cpp
     live/capture_source.h live/capture_source.cpp
+    live/gst_pipeline.h live/gst_pipeline.cpp
+    live/gst_capture.h live/gst_capture.cpp
+    live/gst_webrtc.h live/gst_webrtc.cpp
+    live/gst_mesh_peer.h live/gst_mesh_peer.cpp
     live/gst_mesh_media.h live/gst_mesh_media.cpp
     live/sfu/sfu_signal.h live/sfu/sfu_signal.cpp
     live/sfu/track_queue.h
     live/sfu/sfu_room.h live/sfu/sfu_room.cpp
+    live/stream_watchdog.h live/stream_watchdog.cpp
     live/sfu_engine.h live/sfu_engine.cpp
     live/live_settings.h live/live_settings.cpp
     live/live_engines.h live/live_engines.cpp

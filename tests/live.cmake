@@ -7,6 +7,7 @@ target_include_directories(live_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/
 
 videos_test(tst_mesh_engine live/tst_mesh_engine.cpp live_test_support Qt6::WebSockets)
 videos_test(tst_live_panel live/tst_live_panel.cpp live_test_support)
+videos_test(tst_stream_watchdog live/tst_stream_watchdog.cpp live_test_support)
 videos_test(tst_sfu_signal live/tst_sfu_signal.cpp)
 videos_test(tst_sfu_engine live/tst_sfu_engine.cpp live_test_support Qt6::WebSockets)
 videos_test(tst_live_panel_view ui/tst_live_panel_view.cpp devserver_support live_test_support

@@ -67,11 +67,24 @@ Column {
             smooth: false // the host's own picture stays sharp
         }
 
+        // Over a picture (one that froze, or the last one before a failure) the status
+        // line needs a backing to be read.
+        Rectangle {
+            objectName: "liveStatusBacking"
+            anchors.centerIn: status
+            width: status.contentWidth + 24
+            height: status.contentHeight + 12
+            radius: 6
+            color: Qt.rgba(0, 0, 0, 0.6)
+            visible: status.visible && picture.visible
+        }
+
         Label {
+            id: status
             objectName: "liveStatus"
             anchors.fill: parent
             anchors.margins: 16
-            visible: !live.showsVideo && text !== ""
+            visible: text !== ""
             text: live.statusText
             textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.7)

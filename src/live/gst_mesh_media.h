@@ -3,10 +3,14 @@
 #include "media/appsink_bridge.h"
 #include "mesh_media.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 namespace videos {
+
+struct MeshCapture;
 
 struct GstMeshMediaOptions
 {
@@ -15,6 +19,8 @@ struct GstMeshMediaOptions
     // ICE on 127.0.0.1 only and no STUN or TURN server: peers on one machine that must not
     // reach past it (tests).
     bool loopbackOnly = false;
+    // How long a shown remote picture may stay unchanged before it counts as stalled.
+    int stallMs = 3000;
 };
 
 // The mesh engine's media on GStreamer's webrtcbin. The host captures and encodes once
@@ -40,18 +46,23 @@ public:
     void showRemote(MeshPeer *peer) override;
     void clearRenderer() override;
 
-    struct Capture;
-
 private:
     void route(AppsinkBridge *shown);
+    void watch(AppsinkBridge *remote);
+    void setStalled(bool stalled);
 
     GstMeshMediaOptions m_options;
-    std::shared_ptr<Capture> m_capture;
+    std::shared_ptr<MeshCapture> m_capture;
     AppsinkBridge m_local;
     QPointer<AppsinkBridge> m_shown;
     QPointer<VideoSink> m_sink;
     bool m_micEnabled = true;
     bool m_switching = false;
+    // The shown remote picture's last arrival, checked now and then.
+    QElapsedTimer m_sinceFrame;
+    QTimer m_stallCheck;
+    QMetaObject::Connection m_frames;
+    bool m_stalled = false;
 };
 
 } // namespace videos

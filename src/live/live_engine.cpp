@@ -11,6 +11,9 @@ void LiveEngine::set(State state, const QString &message)
 {
     m_state = state;
     m_message = message;
+    if (state == State::Failed) {
+        stopSending();
+    }
     Q_EMIT changed();
 }
 

@@ -54,6 +54,9 @@ Q_SIGNALS:
 protected:
     void setViewers(int viewers);
     void setMicOn(bool on);
+    // A failed engine sends nothing more: the host's camera and microphone stop, so its
+    // viewers never go on seeing a broadcast its host sees failed.
+    virtual void stopSending() {}
 
 private:
     LiveTicket m_ticket;

@@ -2,6 +2,7 @@
 
 #include "api/coerce.h"
 #include "candidate_json.h"
+#include "stream_watchdog.h"
 #include "utils/signal_wait.h"
 
 #include <QWebSocket>
@@ -48,6 +49,12 @@ MeshEngine::MeshEngine(LiveTicket ticket, QString wsBase, QString defaultStun,
       m_connections(kConnectionsPerWindow, kAllowanceWindowMs),
       m_signals(kSignalsPerWindow, kAllowanceWindowMs)
 {
+    // A viewer whose picture stopped leaves and joins again, and the host answers with a new
+    // connection: the relay announces a join only once while the viewer stays joined.
+    new StreamWatchdog(this, m_media.get(), [this] {
+        send(Json{{"type", "video-leave"}});
+        send(Json{{"type", "video-join"}});
+    });
 }
 
 MeshEngine::~MeshEngine()
@@ -368,6 +375,20 @@ QCoro::Task<> MeshEngine::goLive()
     send(Json{{"type", "video-join"}});
 }
 
+void MeshEngine::stopSending()
+{
+    if (!m_localStream) {
+        return;
+    }
+    send(Json{{"type", "video-leave"}});
+    while (!m_peers.empty()) {
+        closePeer(m_peers.begin()->first);
+    }
+    m_media->stopCapture();
+    m_localStream = false;
+    show(Shown::Nothing);
+}
+
 QCoro::Task<> MeshEngine::switchCamera()
 {
     if (!m_localStream || m_closed) {
@@ -397,19 +418,13 @@ void MeshEngine::close()
         return;
     }
     m_closed = true;
-    if (isHost() && m_localStream) {
-        send(Json{{"type", "video-leave"}});
-    }
+    stopSending();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->close();
     }
     while (!m_peers.empty()) {
         closePeer(m_peers.begin()->first);
-    }
-    if (m_localStream) {
-        m_media->stopCapture();
-        m_localStream = false;
     }
     show(Shown::Nothing);
     if (m_rendererReady) {

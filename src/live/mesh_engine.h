@@ -68,6 +68,7 @@ private:
     void onSocketClosed();
     enum class Shown { Nothing, Local, Remote };
     void show(Shown shown, MeshPeer *peer = nullptr);
+    void stopSending() override;
 
     QString m_wsBase;
     Json m_configuration;

@@ -81,6 +81,11 @@ public:
     virtual void showLocal() = 0;
     virtual void showRemote(MeshPeer *peer) = 0;
     virtual void clearRenderer() = 0;
+
+Q_SIGNALS:
+    // The remote picture the renderer shows has stopped coming for a few seconds (true), or
+    // comes again, or is no longer shown (false).
+    void remoteStalled(bool stalled);
 };
 
 } // namespace videos

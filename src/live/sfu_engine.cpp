@@ -2,6 +2,7 @@
 
 #include "mesh_media.h"
 #include "sfu/sfu_room.h"
+#include "stream_watchdog.h"
 
 #include <QPointer>
 
@@ -18,6 +19,9 @@ SfuEngine::SfuEngine(LiveTicket ticket, std::unique_ptr<MeshMedia> media, QObjec
     : LiveEngine(std::move(ticket), parent), m_media(std::move(media)),
       m_room(new SfuRoom(m_media.get(), this))
 {
+    // The media server offers every connection itself: a stalled picture can only be said,
+    // then failed for "Try again" to join anew.
+    new StreamWatchdog(this, m_media.get(), {});
 }
 
 SfuEngine::~SfuEngine()
@@ -138,6 +142,18 @@ void SfuEngine::close()
     m_media->clearRenderer();
     m_media->stopCapture();
     m_media->releaseRenderer();
+}
+
+void SfuEngine::stopSending()
+{
+    if (!isHost()) {
+        return;
+    }
+    m_room->disconnect();
+    m_media->stopCapture();
+    if (m_videoTrack == kLocalTrack) {
+        show(QString());
+    }
 }
 
 void SfuEngine::setVideoSink(VideoSink *sink)

@@ -48,6 +48,7 @@ private:
     void onDisconnected();
     bool over() const;
     void show(const QString &track);
+    void stopSending() override;
 
     std::unique_ptr<MeshMedia> m_media;
     SfuRoom *m_room = nullptr;

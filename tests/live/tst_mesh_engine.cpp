@@ -84,6 +84,8 @@ private Q_SLOTS:
     void candidateIndexOutOfRangeIsNone();
     void goingLiveTwiceOpensTheCameraOnce();
     void cameraFailures();
+    void aFailedHostStopsSending();
+    void aStalledViewerJoinsAgain();
     void peerConfiguration_data();
     void peerConfiguration();
 
@@ -103,6 +105,19 @@ private:
         const bool welcomed = QTest::qWaitFor(
             [&] { return engine->state() != LiveState::Connecting; }, testing::kWaitMs);
         return welcomed ? std::move(engine) : nullptr;
+    }
+    // A host that went live and has offered to the viewer "5" (peer 0).
+    std::unique_ptr<MeshEngine> broadcasting(Signalling &signalling)
+    {
+        auto engine = joined(signalling, "host");
+        if (!engine) {
+            return nullptr;
+        }
+        testing::await(engine->goLive());
+        signalling.say(R"({"type":"video-join","peer_id":"5"})");
+        return QTest::qWaitFor([&] { return peer(0) != nullptr; }, testing::kWaitMs)
+                   ? std::move(engine)
+                   : nullptr;
     }
     // Messages are handled in order: once this count shows, everything said before it was.
     static bool settle(Signalling &signalling, MeshEngine &engine, int marker)
@@ -260,11 +275,8 @@ void TstMeshEngine::viewerAnswersWatchesAndWaitsForTheHost()
 void TstMeshEngine::answersAndCandidatesReachOnlyKnownPeers()
 {
     Signalling signalling;
-    auto engine = joined(signalling, "host");
+    auto engine = broadcasting(signalling);
     QVERIFY(engine);
-    testing::await(engine->goLive());
-    signalling.say(R"({"type":"video-join","peer_id":"5"})");
-    QTRY_VERIFY_WITH_TIMEOUT(peer(0), testing::kWaitMs);
 
     signalling.say(R"({"type":"rtc-ice","from":"6","cand":{"candidate":"c6"}})");
     signalling.say(R"({"type":"rtc-answer","from":"6","sdp":{"sdp":"s6","type":"answer"}})");
@@ -560,6 +572,51 @@ void TstMeshEngine::cameraFailures()
     again->toggleMic();
     QVERIFY(!again->micOn());
     QCOMPARE(m->calls.last(), QStringLiteral("mic off"));
+}
+
+// A host whose engine fails stops sending: its viewers' connections close and camera and
+// microphone stop, so nobody goes on watching a broadcast its host sees failed.
+void TstMeshEngine::aFailedHostStopsSending()
+{
+    Signalling signalling;
+    auto engine = broadcasting(signalling);
+    QVERIFY(engine);
+    signalling.socket->close();
+    QTRY_COMPARE_WITH_TIMEOUT(engine->state(), LiveState::Failed, testing::kWaitMs);
+    QCOMPARE(m->calls.count("stopCapture"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!peer(0), testing::kWaitMs); // closed, then let go
+    QVERIFY(!engine->showsVideo());                       // the failure shows instead
+    engine->close();
+    QCOMPARE(m->calls.count("stopCapture"), 1);
+}
+
+// A viewer whose picture stopped says so over the frozen picture and joins again; the
+// host's new offer brings the picture back.
+void TstMeshEngine::aStalledViewerJoinsAgain()
+{
+    Signalling signalling;
+    auto engine = joined(signalling, "viewer");
+    QVERIFY(engine);
+    signalling.say(R"({"type":"rtc-offer","from":"7","sdp":{"sdp":"v=0 first","type":"offer"}})");
+    QTRY_COMPARE_WITH_TIMEOUT(signalling.received.size(), 2, testing::kWaitMs);
+    Q_EMIT peer(0)->remoteStream();
+    QCOMPARE(engine->state(), LiveState::Watching);
+
+    Q_EMIT engine->media()->remoteStalled(true);
+    QCOMPARE(engine->state(), LiveState::Watching);
+    QCOMPARE(engine->message(), QStringLiteral("The picture stopped. Reconnecting…"));
+    QVERIFY(engine->showsVideo());
+    // The relay announces a join once while the viewer stays joined: it leaves first.
+    QTRY_COMPARE_WITH_TIMEOUT(signalling.received.size(), 4, testing::kWaitMs);
+    QCOMPARE(signalling.received[2], R"({"type":"video-leave"})");
+    QCOMPARE(signalling.received[3], R"({"type":"video-join"})");
+
+    signalling.say(R"({"type":"rtc-offer","from":"7","sdp":{"sdp":"v=0 again","type":"offer"}})");
+    QTRY_COMPARE_WITH_TIMEOUT(signalling.received.size(), 5, testing::kWaitMs);
+    Q_EMIT peer(1)->remoteStream();
+    Q_EMIT engine->media()->remoteStalled(false);
+    QCOMPARE(engine->state(), LiveState::Watching);
+    QCOMPARE(engine->message(), QString());
 }
 
 void TstMeshEngine::peerConfiguration_data()

@@ -1,10 +1,13 @@
 // The mesh engine on real media: GStreamer's WebRTC stack between a host and viewers of
 // ours, signalled through the local suite server (its own process), all on loopback.
+#include "await.h"
 #include "devserver_process.h"
+#include "process_figures.h"
 #include "waits.h"
 
 #include "api/coerce.h"
 #include "live/gst_mesh_media.h"
+#include "live/gst_webrtc.h"
 #include "live/live_engines.h"
 #include "live/live_settings.h"
 #include "live/mesh_engine.h"
@@ -13,6 +16,7 @@
 #include "media/video_sink.h"
 #include "store/preferences.h"
 
+#include <QCoroTask>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +32,12 @@ namespace {
 const QString kPassword = QStringLiteral("demo-password");
 // A loaded 2-core machine encodes and decodes four streams slowly.
 constexpr int kMediaWaitMs = 30000;
+constexpr int kChurnViewers = 100;
+constexpr int kChurnAtOnce = 4;
+// What may differ after the churn: threads and handles that GStreamer's and Qt's thread
+// pools keep or let go of as they see fit. A peer connection left behind holds about 20
+// handles and 2 threads.
+constexpr int kChurnSlack = 6;
 
 // One participant: the engine on GStreamer media and the sink it shows into, with a count
 // of the pictures that arrived.
@@ -50,6 +60,35 @@ struct Participant
     int frames = 0;
 };
 
+GstMeshMediaOptions localOptions()
+{
+    GstMeshMediaOptions options;
+    options.synthetic = true;
+    options.loopbackOnly = true;
+    return options;
+}
+
+const Json kLocalConfiguration = Json{{"iceServers", Json::array()}};
+
+// Counts GLib's criticals (GStreamer's failed preconditions) while it lives.
+struct CriticalCount
+{
+    CriticalCount() { m_previous = g_log_set_default_handler(&count, this); }
+    ~CriticalCount() { g_log_set_default_handler(m_previous, nullptr); }
+    static void count(const gchar *domain, GLogLevelFlags level, const gchar *text, gpointer self)
+    {
+        if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR)) {
+            ++static_cast<CriticalCount *>(self)->criticals;
+        }
+        g_log_default_handler(domain, level, text, nullptr);
+    }
+
+    int criticals = 0;
+
+private:
+    GLogFunc m_previous = nullptr;
+};
+
 } // namespace
 
 class TstMeshMedia : public QObject
@@ -61,9 +100,16 @@ private Q_SLOTS:
     void engineSelection();
     void settings_data();
     void settings();
+    void iceServersForWebrtcbin_data();
+    void iceServersForWebrtcbin();
+    void junkDescriptionsAreRefused_data();
+    void junkDescriptionsAreRefused();
+    void lossRepairIsOffered();
+    void aRemotePictureThatStopsIsStalled();
     void broadcastReachesEveryViewer();
     void hostControlsKeepTheStream();
     void viewerLeavingSparesTheOthers();
+    void viewerChurnFreesEverything();
     void hostLeavingSendsViewersWaiting();
     void cleanupTestCase();
 
@@ -71,6 +117,8 @@ private:
     LiveTicket ticket(PlainClient &client);
     // Every remaining viewer receives `more` new pictures.
     void expectFramesFlow(int more);
+    // `count` viewers join a few at a time, each receives pictures, and each leaves.
+    void churn(int count);
 
     DevServerProcess m_server;
     std::unique_ptr<PlainClient> m_host;
@@ -180,6 +228,127 @@ void TstMeshMedia::settings()
     QCOMPARE(found, synthetic);
 }
 
+void TstMeshMedia::iceServersForWebrtcbin_data()
+{
+    QTest::addColumn<QByteArray>("servers");
+    QTest::addColumn<QString>("stun");
+    QTest::addColumn<QStringList>("turn");
+    QTest::newRow("stun as browsers write it")
+        << QByteArray(R"([{"urls":"stun:stun.example.org:19302"}])")
+        << "stun://stun.example.org:19302" << QStringList();
+    QTest::newRow("turn over tcp keeps its transport")
+        << QByteArray(
+               R"([{"urls":"turn:relay.example.org:443?transport=tcp","username":"u@x","credential":"p:w/d"}])")
+        << "" << QStringList{"turn://u%40x:p%3Aw%2Fd@relay.example.org:443?transport=tcp"};
+    QTest::newRow("turns and a list of addresses; the first stun only")
+        << QByteArray(
+               R"([{"urls":["stun:a.example.org:3478","stun:b.example.org:3478"]},{"urls":["turns:relay.example.org:5349?transport=tcp","turn:relay.example.org:3478"],"username":"u","credential":"c"}])")
+        << "stun://a.example.org:3478"
+        << QStringList{"turns://u:c@relay.example.org:5349?transport=tcp",
+                       "turn://u:c@relay.example.org:3478"};
+    QTest::newRow("nothing usable")
+        << QByteArray(R"([{"urls":17},{"urls":"http://x"},"stun:x"])") << "" << QStringList();
+}
+
+// The ticket's ICE servers reach webrtcbin unchanged, and webrtcbin takes every TURN
+// address as written, transport included.
+void TstMeshMedia::iceServersForWebrtcbin()
+{
+    QFETCH(QByteArray, servers);
+    QFETCH(QString, stun);
+    QFETCH(QStringList, turn);
+    const Json configuration{{"iceServers", Json::parse(servers.toStdString())}};
+    const gst::WebrtcIceServers found = gst::webrtcIceServers(configuration);
+    QCOMPARE(found.stun, stun);
+    QCOMPARE(found.turn, turn);
+    GstElement *webrtc = gst_element_factory_make("webrtcbin", nullptr);
+    QVERIFY(webrtc);
+    gst_object_ref_sink(webrtc);
+    for (const QString &address : found.turn) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(webrtc, "add-turn-server", address.toUtf8().constData(), &added);
+        QVERIFY2(added, qPrintable(address));
+    }
+    gst_object_unref(webrtc);
+}
+
+void TstMeshMedia::junkDescriptionsAreRefused_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("sdp");
+    QTest::newRow("empty") << "offer"
+                           << "";
+    QTest::newRow("blank") << "offer"
+                           << " \r\n ";
+    QTest::newRow("not sdp") << "offer"
+                             << "hello";
+    QTest::newRow("a media line without ICE or DTLS")
+        << "offer"
+        << "v=0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\na=rtpmap:96 VP8/90000\r\n";
+    QTest::newRow("neither offer nor answer") << "pranswer"
+                                              << "v=0\r\n";
+}
+
+// A peer's junk is refused without a critical from GStreamer, and the viewer stays usable.
+void TstMeshMedia::junkDescriptionsAreRefused()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, sdp);
+    GstMeshMedia media(localOptions());
+    std::unique_ptr<MeshPeer> peer = media.createPeer(kLocalConfiguration, false);
+    CriticalCount count;
+    bool refused = false;
+    try {
+        testing::await(peer->answer({type, sdp}));
+    } catch (const std::exception &) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QCOMPARE(count.criticals, 0);
+    peer->close();
+}
+
+// The host offers retransmission and keyframe requests for its video (a browser viewer
+// asks for both), and a viewer of ours still answers such an offer.
+void TstMeshMedia::lossRepairIsOffered()
+{
+    GstMeshMedia host(localOptions());
+    GstMeshMedia viewer(localOptions());
+    testing::await(host.openCapture());
+    std::unique_ptr<MeshPeer> sending = host.createPeer(kLocalConfiguration, true);
+    std::unique_ptr<MeshPeer> receiving = viewer.createPeer(kLocalConfiguration, false);
+    const SessionDescription offer = testing::await(sending->offer());
+    for (const char *line :
+         {"a=rtcp-fb:96 nack\r\n", "a=rtcp-fb:96 nack pli\r\n", " rtx/90000\r\n"}) {
+        QVERIFY2(offer.sdp.contains(QLatin1String(line)), qPrintable(offer.sdp));
+    }
+    const SessionDescription answer = testing::await(receiving->answer(offer));
+    QVERIFY2(answer.sdp.contains(QLatin1String(" VP8/90000")), qPrintable(answer.sdp));
+    sending->close();
+    receiving->close();
+    host.stopCapture();
+}
+
+// A received picture that stops coming is stalled after the media's limit; showing nothing
+// is not.
+void TstMeshMedia::aRemotePictureThatStopsIsStalled()
+{
+    GstMeshMediaOptions options = localOptions();
+    options.stallMs = 200;
+    GstMeshMedia media(options);
+    QSignalSpy stalls(&media, &MeshMedia::remoteStalled);
+    std::unique_ptr<MeshPeer> silent = media.createPeer(kLocalConfiguration, false);
+    media.showRemote(silent.get());
+    QTRY_COMPARE_WITH_TIMEOUT(stalls.size(), 1, kWaitMs);
+    QCOMPARE(stalls.at(0).at(0).toBool(), true);
+    media.clearRenderer();
+    QCOMPARE(stalls.size(), 2);
+    QCOMPARE(stalls.at(1).at(0).toBool(), false);
+    media.showLocal(); // our own picture is never watched
+    QCOMPARE(stalls.size(), 2);
+    silent->close();
+}
+
 void TstMeshMedia::expectFramesFlow(int more)
 {
     std::vector<int> before;
@@ -257,6 +426,51 @@ void TstMeshMedia::viewerLeavingSparesTheOthers()
         QCOMPARE(viewer->engine->state(), LiveState::Watching);
     }
     QCOMPARE(m_broadcaster->engine->state(), LiveState::Broadcasting);
+}
+
+void TstMeshMedia::churn(int count)
+{
+    const QString wsBase = QStringLiteral("ws://127.0.0.1:%1").arg(m_server.port());
+    MeshEngine &host = *m_broadcaster->engine;
+    const int watching = int(m_viewers.size()) + 1;
+    for (int joined = 0; joined < count; joined += kChurnAtOnce) {
+        std::vector<std::unique_ptr<Participant>> audience;
+        for (int i = 0; i < std::min(kChurnAtOnce, count - joined); ++i) {
+            audience.push_back(std::make_unique<Participant>(ticket(*m_anonymous), wsBase));
+        }
+        for (const auto &viewer : audience) {
+            QTRY_VERIFY_WITH_TIMEOUT(viewer->frames > 0, kMediaWaitMs);
+        }
+        audience.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(host.viewers(), watching, kWaitMs);
+    }
+}
+
+// Viewers that come and go leave nothing behind on either side of their peer connections:
+// after 100 of them the process holds the handles and threads it held before.
+void TstMeshMedia::viewerChurnFreesEverything()
+{
+    churn(kChurnAtOnce); // what is made once per run is made now
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const livepeer::ProcessFigures before = livepeer::processFigures();
+    QVERIFY(before.valid());
+    churn(kChurnViewers);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    livepeer::ProcessFigures after;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (after = livepeer::processFigures(), after.files <= before.files + kChurnSlack &&
+                                                 after.threads <= before.threads + kChurnSlack),
+        qPrintable(QStringLiteral("%1 files and %2 threads before, %3 and %4 after")
+                       .arg(before.files)
+                       .arg(before.threads)
+                       .arg(after.files)
+                       .arg(after.threads)),
+        kWaitMs);
+    expectFramesFlow(10);
 }
 
 void TstMeshMedia::hostLeavingSendsViewersWaiting()
