@@ -14,6 +14,7 @@
 #ifdef Q_OS_WIN
 #include "platform/win/win_com.h"
 #include "platform/win/win_console.h"
+#include "platform/win/win_window.h"
 #include "win/title_bar_filter.h"
 #endif
 
@@ -24,21 +25,18 @@ constexpr videos::platform::PixelRect kLogical = videos::platform::kMainWindowLo
 constexpr QRect kWindowGeometry(kLogical.x, kLogical.y, kLogical.width, kLogical.height);
 const QColor kFirstFrameColor(0x0A, 0x0B, 0x14); // the dark look's backdrop
 
-// The window is made visible only once the application has drawn its first frame:
-// until then it is shown fully transparent.
-void showAfterFirstFrame(QQuickWindow &window)
+// The window stays hidden while the root is built and the title bar and icon are set. Qt
+// draws only a shown window, so the first frame (the backdrop colour alone) is drawn as it
+// appears: no empty window or task-bar button waits for the application.
+void showWithFirstFrame(QQuickWindow &window)
 {
-    window.setOpacity(0.0);
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection =
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&window, connection] {
-            QObject::disconnect(*connection);
-            window.setOpacity(1.0);
-            // Ready before the first video is opened, without delaying the first frame.
-            videos::MediaFramework::instance().start();
-        });
+    *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [connection] {
+        QObject::disconnect(*connection);
+        // Ready before the first video is opened, without delaying the first frame.
+        videos::MediaFramework::instance().start();
+    });
     window.show();
-    window.update();
 }
 
 } // namespace
@@ -71,8 +69,9 @@ int main(int argc, char **argv)
 #ifdef Q_OS_WIN
     clipvane::TitleBarFilter titleBar(window);
     app.installNativeEventFilter(&titleBar);
+    videos::win::applyProgramIcon(reinterpret_cast<HWND>(window.winId()));
 #endif
-    showAfterFirstFrame(window);
+    showWithFirstFrame(window);
     app.setQuitOnLastWindowClosed(true);
     const int code = app.exec();
     return code == 0 ? 0 : 1;

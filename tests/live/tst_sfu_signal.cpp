@@ -89,6 +89,7 @@ const std::vector<ResponseRow> &responses()
          ParticipantUpdate{
              {{QStringLiteral("PA_x"), QStringLiteral("x"), State::Disconnected, {}}}},
          "2a120a100a0450415f7812017818035004800101"},
+        {"update with nobody in it", ParticipantUpdate{}, "2a00"},
         {"track published", TrackPublished{QStringLiteral("c-v"), video("TR_v")},
          "321f0a03632d7612180a0454525f7610011a0663616d65726128800a30d0054801"},
         {"room closed", Leave{false, 5, 0}, "42021005"},

@@ -228,7 +228,7 @@ void TstGoLiveScreen::startReplacesTheScreenWithTheWatchPage()
     screen->start(); // a second press while the first is on its way
     QTRY_COMPARE_WITH_TIMEOUT(m_replaced.size(), 1, testing::kWaitMs);
     QCOMPARE(startRequests().size(), 1);
-    const HttpRequest &sent = startRequests().first();
+    const HttpRequest sent = startRequests().first(); // a copy: the list is a temporary
     QCOMPARE(sent.target, QByteArray("/api/v1/videos/live"));
     const auto form = testing::parseForm(sent.body);
     QCOMPARE(form,

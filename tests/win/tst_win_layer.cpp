@@ -541,6 +541,58 @@ void resources()
     check(value(L"ProductVersion") == "1.0.0+1", "product version text");
 }
 
+int iconWidth(HICON icon)
+{
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) {
+        return 0;
+    }
+    BITMAP bitmap{};
+    const HBITMAP picture = info.hbmColor ? info.hbmColor : info.hbmMask;
+    const int width = GetObjectW(picture, sizeof(bitmap), &bitmap) ? bitmap.bmWidth : 0;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return width;
+}
+
+// The main window's icon. Qt registers its window class with the generic icon when the
+// program has no resource named IDI_ICON1, as ours (101) is not.
+void windowIcon()
+{
+    const wchar_t *className = L"VideosIconTest";
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.lpszClassName = className;
+    check(RegisterClassExW(&windowClass) != 0, "icon: a window class like Qt's");
+    const auto create = [className] {
+        return CreateWindowExW(0, className, L"icon", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    };
+    const HWND window = create();
+    check(videos::win::applyProgramIcon(window), "icon: the program's icon is found");
+    const auto shown = [window](WPARAM size) {
+        return reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, size, 0));
+    };
+    const HICON generic = windowClass.hIcon;
+    check(shown(ICON_BIG) && shown(ICON_BIG) != generic &&
+              iconWidth(shown(ICON_BIG)) == GetSystemMetrics(SM_CXICON),
+          "icon: the window's large icon (task bar, Alt-Tab)");
+    check(shown(ICON_SMALL) && shown(ICON_SMALL) != generic &&
+              iconWidth(shown(ICON_SMALL)) == GetSystemMetrics(SM_CXSMICON),
+          "icon: the window's small icon (title bar)");
+    // Windows made later from the class, the mini player among them, have it too.
+    const HWND later = create();
+    check(reinterpret_cast<HICON>(GetClassLongPtrW(later, GCLP_HICON)) == shown(ICON_BIG) &&
+              reinterpret_cast<HICON>(GetClassLongPtrW(later, GCLP_HICONSM)) == shown(ICON_SMALL),
+          "icon: the class's icons");
+    DestroyWindow(later);
+    DestroyWindow(window);
+    UnregisterClassW(className, GetModuleHandleW(nullptr));
+}
+
 } // namespace
 
 // The event arguments as the system hands them to a handler: only the value is ever read.
@@ -719,6 +771,7 @@ int main()
     apartment();
     detachedChild();
     resources();
+    windowIcon();
     deployedGStreamer();
     console();
     mediaButtonHandler();

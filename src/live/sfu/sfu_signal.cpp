@@ -206,8 +206,10 @@ QByteArray encodeResponse(const Response &response)
             } else if constexpr (std::is_same_v<M, Trickle>) {
                 put(m, out.mutable_trickle());
             } else if constexpr (std::is_same_v<M, ParticipantUpdate>) {
+                // Set even when empty: an update with nobody in it is still an update.
+                w::ParticipantUpdate *update = out.mutable_update();
                 for (const Participant &participant : m.participants) {
-                    put(participant, out.mutable_update()->add_participants());
+                    put(participant, update->add_participants());
                 }
             } else if constexpr (std::is_same_v<M, TrackPublished>) {
                 out.mutable_track_published()->set_cid(bytes(m.cid));

@@ -7,6 +7,15 @@ namespace videos::win {
 namespace {
 
 constexpr DWORD kImmersiveDarkMode = 20; // DWMWA_USE_IMMERSIVE_DARK_MODE
+constexpr WORD kProgramIcon = 101;
+
+HICON programIcon(bool large)
+{
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON,
+                   GetSystemMetrics(large ? SM_CXICON : SM_CXSMICON),
+                   GetSystemMetrics(large ? SM_CYICON : SM_CYSMICON), LR_DEFAULTCOLOR));
+}
 
 template <typename Function> Function systemFunction(const wchar_t *library, const char *name)
 {
@@ -74,6 +83,20 @@ platform::PixelRect mainWindowRect()
 {
     const platform::PixelRect logical = platform::kMainWindowLogical;
     return platform::scaledRect(logical, monitorDpi(POINT{logical.x, logical.y}));
+}
+
+bool applyProgramIcon(HWND window)
+{
+    const HICON large = programIcon(true);
+    const HICON little = programIcon(false);
+    if (!large || !little) {
+        return false;
+    }
+    SetClassLongPtrW(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(large));
+    SetClassLongPtrW(window, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(little));
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
+    return true;
 }
 
 void enableNonClientDpiScaling(HWND window)
