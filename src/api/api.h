@@ -25,8 +25,10 @@ using TextPairs = QList<QPair<QString, QString>>;
 using UploadFiles = QList<QPair<QString, UploadFile>>;
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
-// A body read by readJsonObject; large ones are read on a pool thread so the window keeps
+// A body read by readJson; large ones are read on a pool thread so the window keeps
 // drawing.
+QCoro::Task<std::optional<Json>> readJsonDocument(QByteArray body);
+// As readJsonDocument, for a JSON object only.
 QCoro::Task<std::optional<Json>> readJsonAnswer(QByteArray body);
 
 // The one HTTP JSON client of the video server. Every request completes with a JSON
