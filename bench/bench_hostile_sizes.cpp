@@ -201,16 +201,9 @@ QList<Case> cases()
     };
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The idle Home, then every case, with the app shown.
+int measure(QTextStream &out)
 {
-    QGuiApplication app(argc, argv);
-    QTextStream out(stdout);
-    AppOnLocalServer shown;
-    if (!shown.show(out)) {
-        return 1;
-    }
     Probe probe;
     // Home settles: its first page of cards and their pictures.
     turnUntil([] { return false; }, 5000);
@@ -245,4 +238,14 @@ int main(int argc, char **argv)
     out << "peak memory growth under 64 MB in every case: " << (memoryHeld ? "yes" : "no") << "\n";
     out << "ratio hostile_sizes " << QString::number(worst, 'f', 2) << " (target <= 2.0)\n";
     return memoryHeld ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+    AppOnLocalServer shown;
+    return shown.show(out) ? measure(out) : 1;
 }

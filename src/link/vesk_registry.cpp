@@ -4,7 +4,6 @@
 #include "api/coerce.h"
 #include "store/preferences.h"
 #include "utils/signal_wait.h"
-
 #include "vesk_update.h"
 
 #include <QDateTime>
@@ -128,7 +127,8 @@ QCoro::Task<> VeskRegistry::loadCached()
 {
     m_loading = true;
     const QPointer<VeskRegistry> self(this);
-    veskMoveDocOutOfPrefs(m_prefs, m_docs, kOldStoredKey, kSecureDoc, kFetchLimits.maxBytes);
+    // How an earlier build's copy came is not known: it lists apps but offers nothing.
+    veskMoveDocOutOfPrefs(m_prefs, m_docs, kOldStoredKey, kPlainDoc, kFetchLimits.maxBytes);
     bool secure = true;
     std::optional<QByteArray> stored = m_docs.read(kSecureDoc, kFetchLimits.maxBytes);
     if (!stored) {
