@@ -53,7 +53,9 @@ public:
         m_clock.restart();
         m_longest = 0;
     }
-    qint64 longest() const { return m_longest; }
+    // Counting the wait since the last turn too: a case that ends between two turns may
+    // have held the thread all along.
+    qint64 longest() const { return std::max(m_longest, m_clock.elapsed()); }
 
 private:
     QTimer m_timer;
