@@ -17,6 +17,7 @@ list(APPEND VIDEOS_SOURCES
     link/vesk_help_page.h link/vesk_help_page.cpp
     link/vesk_help_button.h link/vesk_help_button.cpp
     link/vesk_places.h link/vesk_places.cpp
+    link/vesk_fetch.h link/vesk_fetch.cpp
 )
 list(APPEND VIDEOS_QML_FILES
     link/VeskAppsButton.qml

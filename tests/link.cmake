@@ -1,5 +1,6 @@
 # Tests of the suite: the app registry, the shared profile, the suite texts, self-update,
 # versioned content.
+videos_test(tst_vesk_fetch link/tst_vesk_fetch.cpp)
 videos_test(tst_vesk_registry link/tst_vesk_registry.cpp)
 videos_test(tst_vesk_profile link/tst_vesk_profile.cpp)
 videos_test(tst_vesk_update link/tst_vesk_update.cpp)

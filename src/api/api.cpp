@@ -80,7 +80,7 @@ constexpr qsizetype kOffThreadBytes = 128 * 1024;
 // The tree comes back in a shared pointer so that handing it over copies nothing.
 std::shared_ptr<std::optional<Json>> readOnPool(QByteArray body)
 {
-    return std::make_shared<std::optional<Json>>(readJsonObject(body));
+    return std::make_shared<std::optional<Json>>(readJson(body));
 }
 
 // Whitespace alone carries no JSON value, so it reads like an empty body.
@@ -176,10 +176,10 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-QCoro::Task<std::optional<Json>> readJsonAnswer(QByteArray body)
+QCoro::Task<std::optional<Json>> readJsonDocument(QByteArray body)
 {
     if (body.size() < kOffThreadBytes) {
-        co_return readJsonObject(body);
+        co_return readJson(body);
     }
     // Only the bytes go to the pool thread, so the job needs nothing that the caller may
     // take away. The future is a named local: g++ 12 destroys a temporary with a
@@ -187,6 +187,15 @@ QCoro::Task<std::optional<Json>> readJsonAnswer(QByteArray body)
     const QFuture<std::shared_ptr<std::optional<Json>>> job = QtConcurrent::run(readOnPool, body);
     const std::shared_ptr<std::optional<Json>> parsed = co_await job;
     co_return std::move(*parsed);
+}
+
+QCoro::Task<std::optional<Json>> readJsonAnswer(QByteArray body)
+{
+    std::optional<Json> parsed = co_await readJsonDocument(std::move(body));
+    if (!parsed || !parsed->is_object()) {
+        co_return std::nullopt;
+    }
+    co_return parsed;
 }
 
 Api::Api(const QString &baseUrl, QNetworkAccessManager *client, QObject *parent)

@@ -26,8 +26,10 @@ using TextPairs = QList<QPair<QString, QString>>;
 using UploadFiles = QList<QPair<QString, UploadFile>>;
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
-// A body read by readJsonObject; large ones are read on a pool thread so the window keeps
+// A body read by readJson; large ones are read on a pool thread so the window keeps
 // drawing.
+QCoro::Task<std::optional<Json>> readJsonDocument(QByteArray body);
+// As readJsonDocument, for a JSON object only.
 QCoro::Task<std::optional<Json>> readJsonAnswer(QByteArray body);
 
 // "localhost" or a loopback address.

@@ -210,7 +210,7 @@ private:
 
 } // namespace
 
-std::optional<Json> readJsonObject(const QByteArray &bytes)
+std::optional<Json> readJson(const QByteArray &bytes)
 {
     // The parser rejects ill-formed UTF-8 inside strings; outside strings any non-ASCII
     // byte is a syntax error anyway.
@@ -218,8 +218,13 @@ std::optional<Json> readJsonObject(const QByteArray &bytes)
     if (!Json::sax_parse(bytes.cbegin(), bytes.cend(), &builder)) {
         return std::nullopt;
     }
-    Json root = builder.takeRoot();
-    if (!root.is_object()) {
+    return builder.takeRoot();
+}
+
+std::optional<Json> readJsonObject(const QByteArray &bytes)
+{
+    std::optional<Json> root = readJson(bytes);
+    if (!root || !root->is_object()) {
         return std::nullopt;
     }
     return root;

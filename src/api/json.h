@@ -13,9 +13,12 @@ using Json = nlohmann::ordered_json;
 // and turning a pathological value into text must not exhaust the stack.
 inline constexpr int kMaxJsonDepth = 256;
 
-// Parses bytes as a JSON object in time linear in their size, however wide the objects.
-// None for anything else: bad UTF-8, bad JSON, a non-object, nesting past kMaxJsonDepth.
-// A repeated key keeps its first place and its last value.
+// Parses bytes as one JSON value in time linear in their size, however wide the objects.
+// None for bad UTF-8, bad JSON or nesting past kMaxJsonDepth. A repeated key keeps its
+// first place and its last value.
+std::optional<Json> readJson(const QByteArray &bytes);
+
+// As readJson, for a JSON object only.
 std::optional<Json> readJsonObject(const QByteArray &bytes);
 
 // As readJsonObject, with an empty object in place of none.

@@ -1,5 +1,6 @@
 #include "vesk_content.h"
 
+#include "api/api.h"
 #include "api/coerce.h"
 #include "store/preferences.h"
 #include "utils/signal_wait.h"
@@ -7,14 +8,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
-#include <qcoronetworkreply.h>
+#include <vector>
 
 namespace videos {
 
@@ -67,8 +63,8 @@ std::optional<QString> veskContentTarget(const QString &folder, const QString &k
 
 VeskContent::VeskContent(Preferences &prefs, QNetworkAccessManager *client, QString serverBase,
                          QString folder, QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_client(client), m_serverBase(std::move(serverBase)),
-      m_folder(std::move(folder))
+    : QObject(parent), m_prefs(prefs), m_client(client),
+      m_serverBase(veskServerBase(std::move(serverBase))), m_folder(std::move(folder))
 {
 }
 
@@ -127,6 +123,16 @@ QString VeskContent::contentUrl(const QString &path) const
     return m_serverBase + kContentPath + path;
 }
 
+// The documents due in this refresh, taken a few at a time.
+struct VeskContent::Queue
+{
+    Json files;
+    QStringList due;
+    qsizetype next = 0;
+    QMap<QString, qint64> versions;
+    int replaced = 0;
+};
+
 QCoro::Task<int> VeskContent::run()
 {
     const QPointer<VeskContent> self(this);
@@ -134,100 +140,86 @@ QCoro::Task<int> VeskContent::run()
     // One address a minute, so caches on the way serve an older manifest for a minute at most.
     manifestUrl.setQuery(QStringLiteral("t=") +
                          QString::number(QDateTime::currentMSecsSinceEpoch() / 60000));
-    const std::optional<QByteArray> body = co_await get(manifestUrl, kManifestTimeoutMs, -1);
+    const std::optional<QByteArray> body = co_await veskGet(m_client, manifestUrl, kManifestLimits);
     if (!self || !body) {
         co_return 0;
     }
-    const std::optional<Json> manifest = readJsonObject(*body);
-    if (!manifest) {
+    const std::optional<Json> manifest = co_await readJsonAnswer(*body);
+    if (!self || !manifest) {
         co_return 0;
     }
-    QMap<QString, qint64> versions = this->versions();
-    const Json &files = coerce::member(*manifest, "files");
-    int replaced = 0;
-    const QStringList due = veskContentToFetch(*manifest, versions);
-    for (const QString &key : due) {
+    const auto queue = std::make_shared<Queue>();
+    queue->files = coerce::member(*manifest, "files");
+    if (queue->files.is_object() && queue->files.size() > size_t(kMaxEntries)) {
+        co_return 0; // no manifest of this app lists that many: refused whole
+    }
+    queue->versions = versions();
+    queue->due = veskContentToFetch(*manifest, queue->versions);
+    // Tasks start at once: a few drains share the queue, then each is awaited.
+    std::vector<QCoro::Task<>> drains;
+    for (int i = 0; i < kParallelFetches; ++i) {
+        drains.push_back(drain(queue));
+    }
+    for (QCoro::Task<> &running : drains) {
+        co_await running;
+    }
+    if (!self) {
+        co_return queue->replaced;
+    }
+    if (queue->replaced > 0) {
+        saveVersions(queue->versions);
+        ++m_version;
+        Q_EMIT versionChanged();
+    }
+    co_return queue->replaced;
+}
+
+QCoro::Task<> VeskContent::drain(std::shared_ptr<Queue> queue)
+{
+    const QPointer<VeskContent> self(this);
+    while (self && queue->next < queue->due.size()) {
+        const QString key = queue->due.at(queue->next++);
         const std::optional<QString> target = veskContentTarget(m_folder, key);
         if (!target) {
             continue;
         }
-        const Json entry = coerce::member(files, key.toStdString());
-        const QString where = *target;
-        const bool written = co_await fetchFile(where, entry);
-        if (!self) {
-            co_return replaced;
+        const Json entry = coerce::member(queue->files, key.toStdString());
+        if (co_await fetchFile(*target, entry)) {
+            queue->versions.insert(key, veskWholeNumber(coerce::member(entry, "v")).value_or(0));
+            ++queue->replaced;
         }
-        if (!written) {
-            continue;
-        }
-        // Recorded at once: an interrupted refresh keeps every document already in place.
-        versions.insert(key, veskWholeNumber(coerce::member(entry, "v")).value_or(0));
-        Json stored = Json::object();
-        for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
-            stored[it.key().toStdString()] = it.value();
-        }
-        m_prefs.setString(kVersionsKey, QString::fromStdString(stored.dump()));
-        ++replaced;
     }
-    if (replaced > 0) {
-        ++m_version;
-        Q_EMIT versionChanged();
+}
+
+void VeskContent::saveVersions(const QMap<QString, qint64> &versions)
+{
+    Json stored = Json::object();
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
+        stored[it.key().toStdString()] = it.value();
     }
-    co_return replaced;
+    m_prefs.setString(kVersionsKey, QString::fromStdString(stored.dump()));
 }
 
 QCoro::Task<bool> VeskContent::fetchFile(QString target, Json entry)
 {
     const Json &path = coerce::member(entry, "path");
     const std::optional<qint64> bytes = veskWholeNumber(coerce::member(entry, "bytes"));
-    if (!path.is_string() || !bytes || *bytes < 0) {
+    if (!path.is_string() || !bytes || *bytes < 0 || *bytes > kMaxFileBytes) {
         co_return false;
-    }
-    const QUrl url(contentUrl(coerce::str(path)));
-    const std::optional<QByteArray> body = co_await get(url, kFileTimeoutMs, *bytes);
-    if (!body || body->size() != *bytes) {
-        co_return false;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(*body);
-    if (utf8.hasError() || !Json::accept(body->cbegin(), body->cend())) {
-        co_return false;
-    }
-    // The body is the checked UTF-8 text; QSaveFile puts it in place whole, or not at all.
-    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
-        co_return false;
-    }
-    QSaveFile file(target);
-    co_return file.open(QIODevice::WriteOnly) && file.write(*body) == body->size() && file.commit();
-}
-
-QCoro::Task<std::optional<QByteArray>> VeskContent::get(QUrl url, int timeoutMs, qint64 maxBytes)
-{
-    if (!url.isValid()) {
-        co_return std::nullopt;
-    }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    // No session: content is public.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    QNetworkReply *reply = m_client->get(request);
-    if (maxBytes >= 0) {
-        // A body longer than announced is refused anyway; it need not arrive whole first.
-        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 got) {
-            if (got > maxBytes) {
-                reply->abort();
-            }
-        });
     }
     const QPointer<VeskContent> self(this);
-    co_await reply;
-    reply->deleteLater();
-    if (!self || reply->error() != QNetworkReply::NoError ||
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-        co_return std::nullopt;
+    const QUrl url(contentUrl(coerce::str(path)));
+    const std::optional<QByteArray> body =
+        co_await veskGet(m_client, url, {kFileTimeoutMs, *bytes});
+    if (!self || !body || body->size() != *bytes) {
+        co_return false;
     }
-    co_return reply->readAll();
+    // The reader refuses bad UTF-8 and any JSON that is not whole; the value is not kept.
+    const std::optional<Json> parsed = co_await readJsonDocument(*body);
+    if (!self || !parsed) {
+        co_return false;
+    }
+    co_return co_await veskSaveFile(target, *body);
 }
 
 } // namespace videos

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "api/json.h"
+#include "vesk_fetch.h"
 
 #include <QCoroTask>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -26,7 +28,8 @@ std::optional<QString> veskContentTarget(const QString &folder, const QString &k
 
 // Content documents of this app kept current from the suite server: once per run the
 // manifest is compared with the versions downloaded, and each newer document is checked
-// (size, UTF-8 JSON) and put in place whole. Failures are silent and keep the old copy.
+// (size, UTF-8 JSON) and put in place whole, a few at a time; the versions are saved once
+// at the end. Failures are silent and keep the old copy.
 class VeskContent : public QObject
 {
     Q_OBJECT
@@ -36,8 +39,13 @@ class VeskContent : public QObject
     Q_PROPERTY(int version READ version NOTIFY versionChanged)
 
 public:
-    static constexpr int kManifestTimeoutMs = 20000;
+    // A manifest lists a few dozen documents in a few KB.
+    static constexpr VeskLimits kManifestLimits{20000, 1024 * 1024};
+    static constexpr int kMaxEntries = 1000;
+    // A document is fetched only up to its declared size, and none is declared past this.
     static constexpr int kFileTimeoutMs = 90000;
+    static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+    static constexpr int kParallelFetches = 3;
 
     VeskContent(Preferences &prefs, QNetworkAccessManager *client, QString serverBase,
                 QString folder, QObject *parent = nullptr);
@@ -59,11 +67,13 @@ Q_SIGNALS:
     void refreshed(int replaced);
 
 private:
+    struct Queue;
     QCoro::Task<int> run();
-    // The body of a 200 answer; none otherwise, or once more than `maxBytes` arrived.
-    QCoro::Task<std::optional<QByteArray>> get(QUrl url, int timeoutMs, qint64 maxBytes);
+    // Takes the next due document off the queue until none is left.
+    QCoro::Task<> drain(std::shared_ptr<Queue> queue);
     // Fetches, checks and puts in place the document of a manifest entry at `target`.
     QCoro::Task<bool> fetchFile(QString target, Json entry);
+    void saveVersions(const QMap<QString, qint64> &versions);
     QString contentUrl(const QString &path) const;
 
     Preferences &m_prefs;

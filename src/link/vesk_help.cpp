@@ -7,56 +7,15 @@
 #include "vesk_app.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
-#include <cctype>
-#include <qcoronetworkreply.h>
 
 namespace videos {
 
 namespace {
 
-const QString kStoredKey = QStringLiteral("vesk.help.topics");
-
-// A topic document as an object: an array alone is wrapped, once it is known to be
-// whole JSON by itself (so nothing after it can add members to the wrapper).
-std::optional<QByteArray> asObjectDocument(const QByteArray &text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && std::isspace(static_cast<unsigned char>(text.at(start)))) {
-        ++start;
-    }
-    if (start == text.size()) {
-        return std::nullopt;
-    }
-    if (text.at(start) == '{') {
-        return text;
-    }
-    if (text.at(start) != '[' || !Json::accept(text.cbegin(), text.cend())) {
-        return std::nullopt;
-    }
-    return QByteArray("{\"topics\":") + text + '}';
-}
-
-QList<HelpTopic> topicsOf(const std::optional<Json> &document)
-{
-    if (!document) {
-        return {};
-    }
-    const Json &list = coerce::member(*document, "topics");
-    if (!list.is_array()) {
-        return {};
-    }
-    QList<HelpTopic> topics;
-    for (const Json &item : list) {
-        if (item.is_object()) {
-            topics.append(item);
-        }
-    }
-    return topics;
-}
+const QString kOldStoredKey = QStringLiteral("vesk.help.topics");
+const QString kStoredDoc = QStringLiteral("help.json");
 
 void addTexts(QStringList &parts, const Json &list)
 {
@@ -68,22 +27,32 @@ void addTexts(QStringList &parts, const Json &list)
     }
 }
 
-QNetworkRequest helpRequest(const QUrl &url, int timeoutMs)
-{
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    // The help API is public: no session goes with it.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    return request;
-}
-
 } // namespace
+
+QList<HelpTopic> veskHelpTopics(const std::optional<Json> &document)
+{
+    if (!document) {
+        return {};
+    }
+    const Json &list = document->is_object() ? coerce::member(*document, "topics") : *document;
+    if (!list.is_array()) {
+        return {};
+    }
+    QList<HelpTopic> topics;
+    for (const Json &item : list) {
+        if (topics.size() == kVeskMaxHelpTopics) {
+            break;
+        }
+        if (item.is_object()) {
+            topics.append(item);
+        }
+    }
+    return topics;
+}
 
 QList<HelpTopic> veskHelpDecode(const QByteArray &text)
 {
-    const std::optional<QByteArray> document = asObjectDocument(text);
-    return document ? topicsOf(readJsonObject(*document)) : QList<HelpTopic>();
+    return veskHelpTopics(readJson(text));
 }
 
 QList<HelpTopic> veskHelpBuiltIn()
@@ -159,11 +128,9 @@ QString veskStyledText(const QList<TextRun> &runs)
 
 VeskHelp::VeskHelp(Preferences &prefs, QNetworkAccessManager *client, QString serverBase,
                    QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_client(client), m_serverBase(std::move(serverBase))
+    : QObject(parent), m_prefs(prefs), m_docs(prefs), m_client(client),
+      m_serverBase(veskServerBase(std::move(serverBase)))
 {
-    while (m_serverBase.endsWith(QLatin1Char('/'))) {
-        m_serverBase.chop(1);
-    }
 }
 
 QString VeskHelp::helpCenterUrl() const
@@ -171,71 +138,49 @@ QString VeskHelp::helpCenterUrl() const
     return m_serverBase + QStringLiteral("/help/");
 }
 
-QList<HelpTopic> VeskHelp::saved() const
+QCoro::Task<QList<HelpTopic>> VeskHelp::saved()
 {
-    const std::optional<QString> stored = m_prefs.getString(kStoredKey);
-    QList<HelpTopic> topics = stored ? veskHelpDecode(stored->toUtf8()) : QList<HelpTopic>();
-    return topics.isEmpty() ? veskHelpBuiltIn() : topics;
+    veskMoveDocOutOfPrefs(m_prefs, m_docs, kOldStoredKey, kStoredDoc, kTopicsLimits.maxBytes);
+    const std::optional<QByteArray> stored = m_docs.read(kStoredDoc, kTopicsLimits.maxBytes);
+    QList<HelpTopic> topics;
+    if (stored) {
+        topics = veskHelpTopics(co_await readJsonDocument(*stored));
+    }
+    co_return topics.isEmpty() ? veskHelpBuiltIn() : topics;
 }
 
 QCoro::Task<std::optional<QList<HelpTopic>>> VeskHelp::refresh()
 {
     const QUrl url(m_serverBase + QStringLiteral("/api/v1/help/app/") + ownVeskId());
-    if (!url.isValid()) {
-        co_return std::nullopt;
-    }
     const QPointer<VeskHelp> self(this);
-    QNetworkReply *reply = m_client->get(helpRequest(url, kTopicsTimeoutMs));
-    co_await reply;
-    reply->deleteLater();
-    if (!self || reply->error() != QNetworkReply::NoError ||
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+    const std::optional<QByteArray> body = co_await veskGet(m_client, url, kTopicsLimits);
+    if (!self || !body) {
         co_return std::nullopt;
     }
-    const std::optional<QByteArray> document = asObjectDocument(reply->readAll());
-    if (!document) {
-        co_return std::nullopt;
-    }
-    const std::optional<Json> parsed = co_await readJsonAnswer(*document);
-    const QList<HelpTopic> topics = topicsOf(parsed);
+    const QList<HelpTopic> topics = veskHelpTopics(co_await readJsonDocument(*body));
     if (!self || topics.isEmpty()) {
         co_return std::nullopt;
     }
-    Json list = Json::array();
-    for (const HelpTopic &topic : topics) {
-        list.push_back(topic);
-    }
-    m_prefs.setString(kStoredKey, qs(list.dump()));
+    // Stored as received: it reads back as the same topics.
+    co_await m_docs.write(kStoredDoc, *body);
     co_return topics;
 }
 
 QCoro::Task<std::optional<Json>> VeskHelp::post(QString path, Json body)
 {
     const QUrl url(m_serverBase + QStringLiteral("/api/v1/help/") + path);
-    if (!url.isValid()) {
-        co_return std::nullopt;
-    }
-    QNetworkRequest request = helpRequest(url, kPostTimeoutMs);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     const QByteArray bytes = QByteArray::fromStdString(body.dump());
-    QNetworkReply *reply = m_client->post(request, bytes);
-    co_await reply;
-    reply->deleteLater();
     // Any answer with a status counts, 429 included; no status means no answer.
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    const std::optional<VeskAnswer> reply =
+        co_await veskExchange(m_client, url, kPostLimits, bytes);
+    if (!reply) {
         co_return std::nullopt;
     }
-    const bool whole = reply->error() == QNetworkReply::NoError ||
-                       reply->error() >= QNetworkReply::ContentAccessDenied;
-    if (!whole) {
-        co_return std::nullopt;
-    }
-    std::optional<Json> answer = co_await readJsonAnswer(reply->readAll());
+    std::optional<Json> answer = co_await readJsonAnswer(reply->body);
     if (!answer) {
         co_return std::nullopt;
     }
-    (*answer)["_status"] = status.toInt();
+    (*answer)["_status"] = reply->status;
     co_return answer;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/json.h"
+#include "vesk_fetch.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,9 +19,14 @@ class Preferences;
 // "purpose", "steps", "flow", "tips" and "tags"; other members travel along.
 using HelpTopic = Json;
 
-// The topic objects of a help document: {"topics": [...]} or the array alone. Elements
-// that are not objects are dropped; anything unreadable gives an empty list.
+// A help centre lists a few dozen topics; past this many the rest are dropped.
+inline constexpr qsizetype kVeskMaxHelpTopics = 500;
+
+// The topic objects of a help document: {"topics": [...]} or the array alone, the first
+// kVeskMaxHelpTopics of them. Elements that are not objects are dropped; anything
+// unreadable gives an empty list.
 QList<HelpTopic> veskHelpDecode(const QByteArray &text);
+QList<HelpTopic> veskHelpTopics(const std::optional<Json> &document);
 // The topics built into the program, for a first start without network.
 QList<HelpTopic> veskHelpBuiltIn();
 // What a search looks in, lower-cased: title, summary, purpose, then tags and steps.
@@ -50,14 +56,15 @@ class VeskHelp : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kTopicsTimeoutMs = 8000;
-    static constexpr int kPostTimeoutMs = 30000;
+    // The whole exchange. Real topics are a few KB each; an answer a few paragraphs.
+    static constexpr VeskLimits kTopicsLimits{8000, 4 * 1024 * 1024};
+    static constexpr VeskLimits kPostLimits{30000, 1024 * 1024};
 
     VeskHelp(Preferences &prefs, QNetworkAccessManager *client, QString serverBase,
              QObject *parent = nullptr);
 
     // The topics stored from the server, else the built-in ones.
-    QList<HelpTopic> saved() const;
+    QCoro::Task<QList<HelpTopic>> saved();
     // The server's topics, stored for the next time; none when it gave none.
     QCoro::Task<std::optional<QList<HelpTopic>>> refresh();
     // One POST to the help API ("ask", "ticket"). The answer object with "_status" added,
@@ -67,6 +74,7 @@ public:
 
 private:
     Preferences &m_prefs;
+    VeskDocs m_docs;
     QNetworkAccessManager *m_client;
     QString m_serverBase;
 };

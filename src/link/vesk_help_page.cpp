@@ -136,7 +136,11 @@ void VeskHelpPage::load()
 QCoro::Task<> VeskHelpPage::runLoad()
 {
     const QPointer<VeskHelpPage> self(this);
-    m_topics = help()->saved();
+    QList<HelpTopic> saved = co_await help()->saved();
+    if (!self) {
+        co_return;
+    }
+    m_topics = std::move(saved);
     Q_EMIT changed();
     const std::optional<QList<HelpTopic>> fresh = co_await help()->refresh();
     if (!self) {

@@ -5,15 +5,13 @@
 #include "legal/browser_launcher.h"
 #include "store/preferences.h"
 #include "vesk_texts.h"
+#include "vesk_update.h"
 
 #include <QJSEngine>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
-#include <qcoronetworkreply.h>
 
 namespace videos {
 
@@ -27,6 +25,13 @@ VeskPlaces *&installed()
 {
     static VeskPlaces *places = nullptr;
     return places;
+}
+
+// The stored placements of a language; none for a code that names no plain file.
+QString docName(const QString &language)
+{
+    const QString name = QStringLiteral("placements.") + language + QStringLiteral(".json");
+    return veskPlainFileName(name) ? name : QString();
 }
 
 QString bounded(QString text)
@@ -70,9 +75,6 @@ QVariantList entriesOf(const Json &placement, const QString &layout)
 {
     QVariantList entries;
     for (const Json &entry : VeskPlaces::list(coerce::member(placement, "items"))) {
-        if (entries.size() >= VeskPlaces::kMaxEntries) {
-            break;
-        }
         if (layout == QLatin1String("buttons")) {
             const QString label = rawTextOf(entry, "label");
             if (!label.isEmpty()) {
@@ -96,12 +98,10 @@ QVariantList entriesOf(const Json &placement, const QString &layout)
 
 VeskPlaces::VeskPlaces(Preferences &prefs, QNetworkAccessManager *client, QString serverBase,
                        Clock clock, QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_client(client), m_serverBase(std::move(serverBase)),
+    : QObject(parent), m_prefs(prefs), m_docs(prefs), m_client(client),
+      m_serverBase(veskServerBase(std::move(serverBase))),
       m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTimeUtc))
 {
-    while (m_serverBase.endsWith(QLatin1Char('/'))) {
-        m_serverBase.chop(1);
-    }
 }
 
 VeskPlaces &VeskPlaces::shared()
@@ -137,11 +137,6 @@ void VeskPlaces::start()
     if (language.isEmpty()) {
         language = QStringLiteral("en");
     }
-    if (const std::optional<QString> stored = m_prefs.getString(kItemsKey + language)) {
-        const QByteArray bytes = stored->toUtf8();
-        const Json parsed = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-        m_items = list(parsed);
-    }
     const QString day = today();
     QSet<QString> closed;
     for (const QString &key : m_prefs.keys()) {
@@ -151,6 +146,27 @@ void VeskPlaces::start()
     }
     m_closed = std::move(closed);
     rebuild();
+    runStart(language);
+}
+
+QCoro::Task<> VeskPlaces::runStart(QString language)
+{
+    const QString name = docName(language);
+    if (!name.isEmpty()) {
+        veskMoveDocOutOfPrefs(m_prefs, m_docs, kItemsKey + language, name, kFetchLimits.maxBytes);
+    }
+    const std::optional<QByteArray> stored =
+        name.isEmpty() ? std::nullopt : m_docs.read(name, kFetchLimits.maxBytes);
+    if (stored) {
+        const QPointer<VeskPlaces> self(this);
+        QList<Json> items = readItems(co_await readJsonDocument(*stored));
+        if (!self) {
+            co_return;
+        }
+        if (!m_refreshed) {
+            setItems(std::move(items));
+        }
+    }
     refresh(language); // in the background; the stored ones show meanwhile
 }
 
@@ -160,42 +176,21 @@ QCoro::Task<bool> VeskPlaces::refresh(QString language)
     const QByteArray query = "app=" + QUrl::toPercentEncoding(QStringLiteral("videos")) +
                              "&lang=" + QUrl::toPercentEncoding(language);
     url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        co_return false;
-    }
-    QNetworkRequest request(url);
-    // No session: placements are public.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     QPointer<VeskPlaces> self(this);
-    QNetworkReply *reply = m_client->get(request);
-    // The time-out covers the whole answer, also one that trickles in.
-    QTimer::singleShot(kFetchTimeoutMs, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxAnswerBytes) {
-            reply->abort();
-        }
-    });
-    co_await reply;
-    reply->deleteLater();
-    if (!self || reply->error() != QNetworkReply::NoError ||
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+    const std::optional<QByteArray> body = co_await veskGet(m_client, url, kFetchLimits);
+    if (!self || !body) {
         co_return false;
     }
-    const QByteArray body = reply->readAll();
-    if (body.size() > kMaxAnswerBytes) {
-        co_return false;
-    }
-    const std::optional<Json> root = co_await readJsonAnswer(body);
+    const std::optional<Json> root = co_await readJsonAnswer(*body);
     if (!self || !root || !coerce::flag(coerce::member(*root, "ok"))) {
         co_return false;
     }
-    const Json &items = coerce::member(*root, "items");
-    setItems(list(items));
-    m_prefs.setString(kItemsKey + language,
-                      qs(items.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    m_refreshed = true;
+    setItems(readItems(root));
+    const QString name = docName(language);
+    if (!name.isEmpty()) {
+        co_await m_docs.write(name, *body); // as received: it reads back as the same items
+    }
     co_return true;
 }
 
@@ -274,12 +269,23 @@ QList<Json> VeskPlaces::list(const Json &value)
     QList<Json> objects;
     if (value.is_array()) {
         for (const Json &element : value) {
+            if (objects.size() == kMaxEntries) {
+                break;
+            }
             if (element.is_object()) {
                 objects.append(element);
             }
         }
     }
     return objects;
+}
+
+QList<Json> VeskPlaces::readItems(const std::optional<Json> &document)
+{
+    if (!document) {
+        return {};
+    }
+    return list(document->is_object() ? coerce::member(*document, "items") : *document);
 }
 
 QString VeskPlaces::dayOf(const QDateTime &utc)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/json.h"
+#include "vesk_fetch.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -37,11 +38,10 @@ class VeskPlaces : public QObject
     Q_PROPERTY(QVariant popup READ popup NOTIFY changed)
 
 public:
-    static constexpr int kFetchTimeoutMs = 8000;
-    // Bigger answers are refused: the list is stored whole in the preferences, which are
-    // rewritten on every change.
-    static constexpr qsizetype kMaxAnswerBytes = 2 * 1024 * 1024;
-    // Display limits: a text or list past them would only stall the window's layout.
+    // The whole exchange. A real answer holds a handful of placements in a few KB.
+    static constexpr VeskLimits kFetchLimits{8000, 2 * 1024 * 1024};
+    // Display limits: a text or list past them would only stall the window's layout. A list
+    // (the placements, a placement's entries) keeps its first kMaxEntries objects.
     static constexpr int kMaxTextChars = 1000;
     static constexpr int kMaxEntries = 100;
 
@@ -85,8 +85,11 @@ public:
     };
     // The placements not closed, by position; any other position is never shown.
     static Shown select(const QList<Json> &items, const QSet<QString> &closed);
-    // The objects of an array; nothing for anything else.
+    // The first kMaxEntries objects of an array; nothing for anything else.
     static QList<Json> list(const Json &value);
+    // The placements of a stored or fetched document: the answer's "items", or the array
+    // itself.
+    static QList<Json> readItems(const std::optional<Json> &document);
     // The date of `utc` in India's time, as year-month-day.
     static QString dayOf(const QDateTime &utc);
     static QString countdownText(const QString &until, const QString &after, const QDateTime &now);
@@ -102,16 +105,19 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<> runStart(QString language);
     void setItems(QList<Json> items);
     void rebuild();
 
     Preferences &m_prefs;
+    VeskDocs m_docs;
     QNetworkAccessManager *m_client;
     QString m_serverBase;
     Clock m_clock;
     QList<Json> m_items;
     QSet<QString> m_closed;
     bool m_started = false;
+    bool m_refreshed = false;
     QVariantList m_top, m_bottom;
     QVariant m_popup;
 };

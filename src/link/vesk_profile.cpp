@@ -18,13 +18,16 @@ namespace {
 const QString kWrittenAt = QStringLiteral("_at");
 const QString kWrittenBy = QStringLiteral("_by");
 
+// The suite's apps write a few short texts; a bigger file is no profile of theirs.
+constexpr qint64 kMaxProfileBytes = 256 * 1024;
+
 std::optional<Json> readProfileFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileBytes) {
         return std::nullopt;
     }
-    return readJsonObject(file.readAll());
+    return readJsonObject(file.read(kMaxProfileBytes));
 }
 
 } // namespace
@@ -52,17 +55,21 @@ std::optional<QString> veskProfilePath()
     return QDir(folder).filePath(QStringLiteral("TAMBIR/profile.json"));
 }
 
-VeskProfile loadVeskProfile()
+VeskProfile veskProfileFrom(const std::optional<Json> &document)
 {
     VeskProfile profile;
-    const std::optional<QString> path = veskProfilePath();
-    const std::optional<Json> object = path ? readProfileFile(*path) : std::nullopt;
-    if (object) {
-        for (const auto &[key, value] : object->items()) {
+    if (document) {
+        for (const auto &[key, value] : document->items()) {
             profile.insert(qs(key), coerce::str(value));
         }
     }
     return profile;
+}
+
+VeskProfile loadVeskProfile()
+{
+    const std::optional<QString> path = veskProfilePath();
+    return veskProfileFrom(path ? readProfileFile(*path) : std::nullopt);
 }
 
 int shareVeskProfile(const VeskProfile &details, const VeskRegistry &registry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/json.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,9 @@ const QStringList &veskProfileKeys();
 // Windows, TAMBIR/profile.json in the user's configuration folder elsewhere; none when
 // the folder is unknown.
 std::optional<QString> veskProfilePath();
+
+// Every entry of a profile document as text; empty for none.
+VeskProfile veskProfileFrom(const std::optional<Json> &document);
 
 // Every entry of the file as text; empty when there is no usable file.
 VeskProfile loadVeskProfile();

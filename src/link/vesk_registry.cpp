@@ -1,22 +1,23 @@
 #include "vesk_registry.h"
 
+#include "api/api.h"
 #include "api/coerce.h"
 #include "store/preferences.h"
 #include "utils/signal_wait.h"
+#include "vesk_update.h"
 
 #include <QDateTime>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QFile>
 #include <QPointer>
-#include <QStringDecoder>
-#include <QUrlQuery>
-#include <qcoronetworkreply.h>
 
 namespace videos {
 
 namespace {
 
-const QString kStoredKey = QStringLiteral("vesk.registry");
+const QString kOldStoredKey = QStringLiteral("vesk.registry");
+// The stored copy's name tells how it came: offers are read only from a secure one.
+const QString kSecureDoc = QStringLiteral("registry.json");
+const QString kPlainDoc = QStringLiteral("registry.plain.json");
 
 // An object, null or absent.
 bool objectOrNothing(const Json &app, const char *key)
@@ -25,15 +26,14 @@ bool objectOrNothing(const Json &app, const char *key)
     return value.is_null() || value.is_object();
 }
 
-// The apps of a registry document, or none when its shape is wrong.
-std::optional<QList<VeskApp>> readRegistry(const QString &text)
+} // namespace
+
+std::optional<QList<VeskApp>> veskReadRegistry(const Json &document)
 {
-    const QByteArray bytes = text.toUtf8();
-    const Json root = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-    if (!root.is_object()) {
+    if (!document.is_object()) {
         return std::nullopt;
     }
-    const Json &list = coerce::member(root, "apps");
+    const Json &list = coerce::member(document, "apps");
     if (!list.is_array()) {
         return std::nullopt;
     }
@@ -48,11 +48,10 @@ std::optional<QList<VeskApp>> readRegistry(const QString &text)
     return apps;
 }
 
-} // namespace
-
 VeskRegistry::VeskRegistry(Preferences &prefs, QNetworkAccessManager *client, QString serverBase,
                            QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_client(client), m_serverBase(std::move(serverBase))
+    : QObject(parent), m_prefs(prefs), m_docs(prefs), m_client(client),
+      m_serverBase(veskServerBase(std::move(serverBase)))
 {
 }
 
@@ -78,11 +77,22 @@ void VeskRegistry::setApps(QList<VeskApp> apps)
     }
 }
 
-bool VeskRegistry::apply(const QString &text)
+bool VeskRegistry::apply(const QByteArray &document, bool secure)
 {
-    std::optional<QList<VeskApp>> apps = readRegistry(text);
+    const std::optional<Json> parsed = readJson(document);
+    return parsed && applyParsed(*parsed, secure);
+}
+
+bool VeskRegistry::applyParsed(const Json &document, bool secure)
+{
+    std::optional<QList<VeskApp>> apps = veskReadRegistry(document);
     if (!apps || apps->size() < 2) {
         return false; // a list of one app is a broken registry, never the suite
+    }
+    if (!secure) {
+        for (VeskApp &app : *apps) {
+            app.windows.reset();
+        }
     }
     const QString own = ownVeskId();
     const auto hasOwn = [&own](const VeskApp &app) { return app.id == own; };
@@ -101,19 +111,41 @@ bool VeskRegistry::apply(const QString &text)
 
 QCoro::Task<> VeskRegistry::ensure()
 {
-    if (!m_loaded) {
-        loadCached();
+    if (m_loaded) {
+        co_return;
     }
-    co_return;
+    if (m_loading) {
+        // Every caller of the run shares the one read.
+        const auto any = [] { return true; };
+        co_await waitForSignal(this, &VeskRegistry::storedRead, any);
+        co_return;
+    }
+    co_await loadCached();
 }
 
-void VeskRegistry::loadCached()
+QCoro::Task<> VeskRegistry::loadCached()
 {
-    // Read at once, so every caller of the run sees the one read.
-    m_loaded = true;
-    if (const std::optional<QString> stored = m_prefs.getString(kStoredKey)) {
-        apply(*stored); // a stored copy that no longer reads is passed over
+    m_loading = true;
+    const QPointer<VeskRegistry> self(this);
+    // How an earlier build's copy came is not known: it lists apps but offers nothing.
+    veskMoveDocOutOfPrefs(m_prefs, m_docs, kOldStoredKey, kPlainDoc, kFetchLimits.maxBytes);
+    bool secure = true;
+    std::optional<QByteArray> stored = m_docs.read(kSecureDoc, kFetchLimits.maxBytes);
+    if (!stored) {
+        secure = false;
+        stored = m_docs.read(kPlainDoc, kFetchLimits.maxBytes);
     }
+    if (stored) {
+        const std::optional<Json> parsed = co_await readJsonDocument(*stored);
+        if (!self) {
+            co_return;
+        }
+        if (parsed) {
+            applyParsed(*parsed, secure); // a stored copy that no longer reads is passed over
+        }
+    }
+    m_loading = false;
+    m_loaded = true;
     Q_EMIT storedRead();
     refresh(); // in the background; its result is kept for later callers
 }
@@ -154,28 +186,19 @@ QCoro::Task<bool> VeskRegistry::fetch()
     // One address a minute, so caches on the way cannot keep serving an older copy.
     const qint64 minutes = QDateTime::currentMSecsSinceEpoch() / 60000;
     url.setQuery(QStringLiteral("t=") + QString::number(minutes));
-    if (!url.isValid()) {
-        co_return false;
-    }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kFetchTimeoutMs);
-    // No session: the registry is public.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     QPointer<VeskRegistry> self(this);
-    QNetworkReply *reply = m_client->get(request);
-    co_await reply;
-    reply->deleteLater();
-    if (!self || reply->error() != QNetworkReply::NoError ||
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
+    const std::optional<QByteArray> body = co_await veskGet(m_client, url, kFetchLimits);
+    if (!self || !body) {
         co_return false;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(reply->readAll());
-    if (utf8.hasError() || !apply(text)) {
+    const std::optional<Json> parsed = co_await readJsonDocument(*body);
+    // Redirects stay within the origin, so the address tells how the document came.
+    const bool secure = veskFetchableUrl(url);
+    if (!self || !parsed || !applyParsed(*parsed, secure)) {
         co_return false;
     }
-    co_return m_prefs.setString(kStoredKey, text);
+    QFile::remove(m_docs.path(secure ? kPlainDoc : kSecureDoc));
+    co_return co_await m_docs.write(secure ? kSecureDoc : kPlainDoc, *body);
 }
 
 } // namespace videos

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vesk_app.h"
+#include "vesk_fetch.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,10 +14,14 @@ namespace videos {
 
 class Preferences;
 
+// The apps of a registry document, in order; none when its shape is wrong.
+std::optional<QList<VeskApp>> veskReadRegistry(const Json &document);
+
 // The suite's app list for this run: the copy stored at the last successful fetch, read
 // once; a fresh copy fetched from the suite server at most once per run unless forced;
 // the built-in list until a registry has been applied. Failures are silent: the list in
-// force stays.
+// force stays. A registry that came over plain HTTP from another machine lists apps but
+// offers no update: anyone on the way could have named the package and its digest.
 class VeskRegistry : public QObject
 {
     Q_OBJECT
@@ -25,7 +30,8 @@ class VeskRegistry : public QObject
     Q_PROPERTY(int version READ version NOTIFY versionChanged)
 
 public:
-    static constexpr int kFetchTimeoutMs = 20000;
+    // The whole exchange. A real registry of a few dozen apps is a few tens of KB.
+    static constexpr VeskLimits kFetchLimits{20000, 2 * 1024 * 1024};
 
     VeskRegistry(Preferences &prefs, QNetworkAccessManager *client, QString serverBase,
                  QObject *parent = nullptr);
@@ -41,8 +47,10 @@ public:
     std::optional<VeskApp> appById(const QString &id) const;
     // An empty list is ignored.
     void setApps(QList<VeskApp> apps);
-    // Checks and applies a registry document; false leaves everything as it was.
-    bool apply(const QString &text);
+    // Checks and applies a registry document; false leaves everything as it was. Without
+    // `secure` its apps' update offers are dropped.
+    bool apply(const QByteArray &document, bool secure = true);
+    bool applyParsed(const Json &document, bool secure);
     int version() const { return m_version; }
     const QString &serverBase() const { return m_serverBase; }
 
@@ -53,16 +61,18 @@ Q_SIGNALS:
     void storedRead();
 
 private:
-    void loadCached();
+    QCoro::Task<> loadCached();
     QCoro::Task<bool> fetch();
     QCoro::Task<bool> runFetch(int serial);
 
     Preferences &m_prefs;
+    VeskDocs m_docs;
     QNetworkAccessManager *m_client;
     QString m_serverBase;
     QList<VeskApp> m_apps;
     int m_version = 0;
     bool m_loaded = false;
+    bool m_loading = false;
     int m_fetchesStarted = 0;
     std::optional<int> m_fetchUnderWay; // serial of the latest fetch still running
     std::optional<bool> m_lastResult;

@@ -10,7 +10,8 @@ using namespace videos;
 
 namespace {
 
-// The topic objects that the library's own parser finds in the document.
+// The topic objects that the library's own parser finds in the document, the first
+// kVeskMaxHelpTopics of them.
 std::optional<Json> expectedTopics(const QByteArray &bytes)
 {
     const Json root = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
@@ -26,7 +27,7 @@ std::optional<Json> expectedTopics(const QByteArray &bytes)
     }
     Json objects = Json::array();
     for (const Json &item : *list) {
-        if (item.is_object()) {
+        if (item.is_object() && objects.size() < size_t(kVeskMaxHelpTopics)) {
             objects.push_back(item);
         }
     }

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace videos;
 using testing::HttpRequest;
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void storedVersionsThatDoNotRead_data();
     void storedVersionsThatDoNotRead();
     void suiteRefreshesOnceAfterTheStoredRegistry();
+    void manyDocumentsAreSavedOnceAtTheEnd();
 
 private:
     QString contentDir() const { return m_dir->filePath(QStringLiteral("content")); }
@@ -127,6 +129,31 @@ void TstVeskContent::init()
         return m_files.value(request.rawPath,
                              HttpResponse{404, "{}", "application/json", {}, false});
     };
+}
+
+void TstVeskContent::manyDocumentsAreSavedOnceAtTheEnd()
+{
+    const int count = VeskContent::kMaxEntries;
+    QList<QByteArray> entries;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray key = "d" + QByteArray::number(i) + ".json";
+        entries << entry(key, "491700", key, sizeOf(kNews));
+        serve("/static/app-content/videos/" + key, kNews);
+    }
+    serve(kManifestPath, manifestOf(entries));
+    // Whether the versions were written while documents were still being asked for.
+    int savedEarly = 0;
+    m_server.handler = [this, &savedEarly](const HttpRequest &request) {
+        savedEarly += m_prefs->getString(QStringLiteral("vesk.content.versions")) ? 1 : 0;
+        return m_files.value(request.rawPath);
+    };
+
+    VeskContent content = makeContent();
+    QCOMPARE(testing::await(content.refresh()), count);
+    QCOMPARE(m_server.requests.size(), count + 1);
+    QCOMPARE(savedEarly, 0);
+    QCOMPARE(content.versions().size(), count);
+    QCOMPARE(filesBelow(contentDir()).size(), count);
 }
 
 QList<QByteArray> TstVeskContent::documentRequests() const
@@ -285,9 +312,10 @@ void TstVeskContent::newerFilesArrive()
     QCOMPARE(manifest.query.size(), 1);
     QCOMPARE(manifest.query.first().first, QStringLiteral("t"));
     QVERIFY(qAbs(manifest.query.first().second.toLongLong() - minutes) <= 1);
-    QCOMPARE(documentRequests(),
-             (QList<QByteArray>{"/static/app-content/videos/v491600/whats_new.json",
-                                "/static/app-content/videos/c.json"}));
+    QList<QByteArray> documents = documentRequests(); // a few at a time: in any order
+    std::sort(documents.begin(), documents.end());
+    QCOMPARE(documents, (QList<QByteArray>{"/static/app-content/videos/c.json",
+                                           "/static/app-content/videos/v491600/whats_new.json"}));
     for (const HttpRequest &request : m_server.requests) {
         QVERIFY(!request.hasHeader("cookie"));
     }
@@ -368,6 +396,14 @@ void TstVeskContent::badManifestChangesNothing_data()
         << manifestOf({entry("news.json", "1e308", "news.json", "1e308"),
                        entry("a.json", "99999999999999999999999999", "news.json", "7"),
                        entry("b.json", "491700", "news.json", "7", "1e308")});
+    // No manifest of this app comes near these limits: refused whole.
+    QTest::newRow("past its size")
+        << 200 << good + QByteArray(VeskContent::kManifestLimits.maxBytes, ' ');
+    QList<QByteArray> entries;
+    for (int i = 0; i <= VeskContent::kMaxEntries; ++i) {
+        entries << entry("n" + QByteArray::number(i), "491700", "news.json", sizeOf(kNews));
+    }
+    QTest::newRow("past its entries") << 200 << manifestOf(entries);
 }
 
 void TstVeskContent::badManifestChangesNothing()

@@ -2,6 +2,7 @@
 // answers with emphasis and sources, and the page's questions and tickets against a
 // loopback help server.
 #include "await.h"
+#include "hostile_server.h"
 #include "legal/browser_launcher.h"
 #include "link/vesk_help.h"
 #include "link/vesk_help_page.h"
@@ -9,19 +10,25 @@
 #include "store/preferences.h"
 #include "waits.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace videos;
+using testing::HostileAnswer;
+using testing::HostileServer;
 using testing::HttpRequest;
 using testing::HttpResponse;
 using testing::LoopbackServer;
 
 namespace {
 
+// Where earlier builds kept the topics, and where they are now.
 const QString kStoredKey = QStringLiteral("vesk.help.topics");
+const QString kStoredDoc = QStringLiteral("help.json");
 const QString kNowhere = QStringLiteral("http://127.0.0.1:9"); // nothing listens there
 
 QStringList idsOf(const QList<HelpTopic> &topics)
@@ -58,12 +65,14 @@ const QByteArray kTopics = R"({"topics":[
 struct Fixture
 {
     explicit Fixture(const QString &base = kNowhere)
-        : prefs(dir.filePath(QStringLiteral("settings.ini"))), help(prefs, &client, base)
+        : prefs(dir.filePath(QStringLiteral("settings.ini"))), docs(prefs),
+          help(prefs, &client, base)
     {
         page.setHelp(&help);
     }
     QTemporaryDir dir;
     Preferences prefs;
+    VeskDocs docs;
     QNetworkAccessManager client;
     VeskHelp help;
     VeskHelpPage page;
@@ -102,6 +111,7 @@ private Q_SLOTS:
     void tickets_data();
     void tickets();
     void helpCenterOpensInTheBrowser();
+    void refreshEndsAtItsTimeOut();
 };
 
 void TstVeskHelp::documentsAreReadTolerantly_data()
@@ -157,7 +167,7 @@ void TstVeskHelp::storedTopicsFallBackToTheBuiltInOnes()
     if (stored != QLatin1String("-")) {
         QVERIFY(f.prefs.setString(kStoredKey, stored));
     }
-    const QList<HelpTopic> topics = f.help.saved();
+    const QList<HelpTopic> topics = testing::await(f.help.saved());
     if (!ids.isEmpty()) {
         QCOMPARE(idsOf(topics), ids);
         return;
@@ -186,14 +196,15 @@ void TstVeskHelp::refreshStoresOnlyTopicsItGot_data()
     QTest::newRow("not json") << 200 << QByteArray("<html>") << QStringList();
     QTest::newRow("server error") << 500 << kTopics << QStringList();
     QTest::newRow("too many") << 429 << QByteArray(R"({"error":"slow down"})") << QStringList();
-    // Parsed away from the window's thread.
-    QStringList many(20000, QStringLiteral("w"));
-    many << QStringLiteral("end");
+    // Parsed away from the window's thread; the first ones kept.
+    const QStringList many(kVeskMaxHelpTopics, QStringLiteral("w"));
     QTest::newRow("thousands of topics")
         << 200
         << QByteArray("{\"topics\":[") +
                QByteArray("{\"id\":\"w\",\"title\":\"t\"},").repeated(20000) + "{\"id\":\"end\"}]}"
         << many;
+    QTest::newRow("past the size limit")
+        << 200 << kTopics + QByteArray(VeskHelp::kTopicsLimits.maxBytes, ' ') << QStringList();
 }
 
 void TstVeskHelp::refreshStoresOnlyTopicsItGot()
@@ -204,8 +215,8 @@ void TstVeskHelp::refreshStoresOnlyTopicsItGot()
     LoopbackServer server;
     server.respondWith(answer(status, body));
     Fixture f(server.baseUrl() + QStringLiteral("/"));
-    const QString old = QStringLiteral(R"([{"id":"old"}])");
-    QVERIFY(f.prefs.setString(kStoredKey, old));
+    const QByteArray old = R"([{"id":"old"}])";
+    QVERIFY(testing::await(f.docs.write(kStoredDoc, old)));
 
     const std::optional<QList<HelpTopic>> fresh = testing::await(f.help.refresh());
     QCOMPARE(server.requests.size(), 1);
@@ -215,12 +226,13 @@ void TstVeskHelp::refreshStoresOnlyTopicsItGot()
 
     if (ids.isEmpty()) {
         QVERIFY(!fresh);
-        QCOMPARE(f.prefs.getString(kStoredKey), std::optional<QString>(old));
+        QCOMPARE(f.docs.read(kStoredDoc, 100), std::optional<QByteArray>(old));
         return;
     }
     QVERIFY(fresh);
     QCOMPARE(idsOf(*fresh), ids);
-    QCOMPARE(idsOf(f.help.saved()), ids); // stored for the next time
+    QCOMPARE(idsOf(testing::await(f.help.saved())), ids); // stored for the next time
+    QVERIFY(!QFileInfo::exists(f.prefs.filePath()));      // in a file of its own
 }
 
 void TstVeskHelp::search_data()
@@ -343,7 +355,7 @@ void TstVeskHelp::pageWithoutNetworkIsOffline()
         QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 2, testing::kWaitMs);
         QVERIFY(f.page.offline());
         QCOMPARE(f.page.topics().size(), 8); // the built-in ones
-        QVERIFY(!f.prefs.getString(kStoredKey));
+        QVERIFY(!f.docs.read(kStoredDoc, VeskHelp::kTopicsLimits.maxBytes));
     }
 }
 
@@ -552,6 +564,21 @@ void TstVeskHelp::helpCenterOpensInTheBrowser()
     f.page.openHelpCenter();
     setBrowserOpener({});
     QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:8480/help/"))});
+}
+
+void TstVeskHelp::refreshEndsAtItsTimeOut()
+{
+    // Never silent for long: only a limit on the whole exchange ends it.
+    HostileServer server;
+    HostileAnswer trickle = HostileAnswer::ok(kTopics, kTopics.size());
+    trickle.trickleMs = 500;
+    server.answer("/api/v1/help/", trickle);
+    Fixture f(server.baseUrl());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!testing::await(f.help.refresh()));
+    QVERIFY(clock.elapsed() < VeskHelp::kTopicsLimits.timeoutMs + 5000);
+    QCOMPARE(server.requestCount("/api/v1/help/"), 1);
 }
 
 QTEST_GUILESS_MAIN(TstVeskHelp)

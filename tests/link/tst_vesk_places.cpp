@@ -8,6 +8,7 @@
 #include "store/preferences.h"
 #include "waits.h"
 
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -54,10 +55,13 @@ HttpResponse answer(const QByteArray &body, int status = 200)
 }
 
 // One store, one client and a clock the test moves; each `run()` is a new start.
+const QString kEnglish = QStringLiteral("placements.en.json");
+
 struct Fixture
 {
     explicit Fixture(QString base = QStringLiteral("http://127.0.0.1:9"))
-        : prefs(dir.filePath(QStringLiteral("settings.ini"))), serverBase(std::move(base))
+        : prefs(dir.filePath(QStringLiteral("settings.ini"))), docs(prefs),
+          serverBase(std::move(base))
     {
     }
     std::unique_ptr<VeskPlaces> run()
@@ -66,6 +70,7 @@ struct Fixture
     }
     QTemporaryDir dir;
     Preferences prefs;
+    VeskDocs docs;
     QNetworkAccessManager client;
     QString serverBase;
     QDateTime now = utc("2026-12-17T06:00:00Z");
@@ -98,6 +103,8 @@ private Q_SLOTS:
     void wrongAnswersLeaveWhatWasShown_data();
     void wrongAnswersLeaveWhatWasShown();
     void manyItemsAndHugeTextsAreBounded();
+    void storedPlacementsAreReadSafely_data();
+    void storedPlacementsAreReadSafely();
     void linkSchemes_data();
     void linkSchemes();
     void countdown_data();
@@ -225,6 +232,10 @@ void TstVeskPlaces::fetchAppliesStoresAndShowsStoredFirst()
         QCOMPARE(request.target, QByteArray("/api/v1/apps/placements?app=videos&lang=hi"));
         QVERIFY(!request.hasHeader("cookie"));
     }
+    // Stored in a file of its own, not among the preferences.
+    QTRY_VERIFY_WITH_TIMEOUT(f.docs.read(QStringLiteral("placements.hi.json"), 1000),
+                             testing::kWaitMs);
+    QVERIFY(!f.prefs.getString(QStringLiteral("vesk.places.hi")));
     // The next start shows the stored copy before (and without) the server.
     server.respondWith(answer("{}", 503));
     auto places = f.run();
@@ -264,7 +275,7 @@ void TstVeskPlaces::wrongAnswersLeaveWhatWasShown_data()
     QTest::newRow("cut off") << cut << false << kept;
     QTest::newRow("past the size limit")
         << answer(R"({"ok":true,"items":[{"id":"big","pos":"top","text":")" +
-                  QByteArray(VeskPlaces::kMaxAnswerBytes, 'x') + "\"}]}")
+                  QByteArray(VeskPlaces::kFetchLimits.maxBytes, 'x') + "\"}]}")
         << false << kept;
     QTest::newRow("items not a list")
         << answer(R"({"ok":true,"items":{"id":"x"}})") << true << QStringList{};
@@ -288,38 +299,74 @@ void TstVeskPlaces::wrongAnswersLeaveWhatWasShown()
     QCOMPARE(testing::await(places->refresh(QStringLiteral("en"))), applied);
     QCOMPARE(idsOf(places->top()), top);
     if (!applied) {
-        QCOMPARE(f.prefs.getString(QStringLiteral("vesk.places.en")), std::optional(stored));
+        QCOMPARE(f.docs.read(kEnglish, 1000), std::optional(stored.toUtf8()));
     }
 }
 
 void TstVeskPlaces::manyItemsAndHugeTextsAreBounded()
 {
-    QByteArray body = R"({"ok":true,"items":[)";
+    QByteArray body = R"({"ok":true,"items":[{"id":"long","pos":"bottom","title":")" +
+                      QByteArray(500000, 'w') + R"("})";
     for (int i = 0; i < 5000; ++i) {
-        body += R"({"id":)" + QByteArray::number(i) + R"(,"pos":")" + (i % 2 ? "top" : "popup") +
+        body += R"(,{"id":)" + QByteArray::number(i) + R"(,"pos":")" + (i % 2 ? "top" : "popup") +
                 R"(","type":"buttons","items":[)";
         if (i == 0) {
             for (int b = 0; b < 3000; ++b) {
                 body += R"({"label":"b","url":"https://x.example/"},)";
             }
         }
-        body += R"({"label":"last"}]},)";
+        body += R"({"label":"last"}]})";
     }
-    body += R"({"id":"long","pos":"bottom","title":")" + QByteArray(500000, 'w') + R"("}]})";
-    QVERIFY(body.size() < VeskPlaces::kMaxAnswerBytes);
+    body += "]}";
+    QVERIFY(body.size() < VeskPlaces::kFetchLimits.maxBytes);
     LoopbackServer server;
     server.respondWith(answer(body));
     Fixture f(server.baseUrl());
     auto places = f.run();
     QVERIFY(testing::await(places->refresh(QStringLiteral("en"))));
-    QCOMPARE(places->items().size(), 5001);
-    QCOMPARE(places->top().size(), 2500);
+    // The first of each list: "long", then 99 of the 5,000.
+    QCOMPARE(places->items().size(), VeskPlaces::kMaxEntries);
+    QCOMPARE(places->top().size(), 49);
     const QVariantMap first = places->popup().toMap();
     QCOMPARE(first.value(QStringLiteral("entries")).toList().size(), VeskPlaces::kMaxEntries);
     const QString title =
         places->bottom().first().toMap().value(QStringLiteral("title")).toString();
     QCOMPARE(title.size(), VeskPlaces::kMaxTextChars + 1);
     QVERIFY(title.endsWith(QChar(0x2026)));
+}
+
+void TstVeskPlaces::storedPlacementsAreReadSafely_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("shown"); // top placements at the start
+
+    QTest::newRow("as the server sent them") << kTwo << 1;
+    QTest::newRow("an earlier build's list") << QByteArray(R"([{"id":"a","pos":"top"}])") << 1;
+    QTest::newRow("nested 100,000 deep")
+        << QByteArray(R"({"ok":true,"items":)") + QByteArray(100000, '[') +
+               QByteArray(100000, ']') + "}"
+        << 0;
+    QByteArray many = "[";
+    for (int i = 0; i < 45000; ++i) {
+        many += R"({"id":)" + QByteArray::number(i) + R"(,"pos":"top"},)";
+    }
+    many += "{}]";
+    QTest::newRow("45,000 placements") << many << VeskPlaces::kMaxEntries;
+    QTest::newRow("past the size limit")
+        << kTwo + QByteArray(VeskPlaces::kFetchLimits.maxBytes, ' ') << 0;
+}
+
+void TstVeskPlaces::storedPlacementsAreReadSafely()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, shown);
+    Fixture f;
+    QVERIFY(testing::await(f.docs.write(kEnglish, stored)));
+    auto places = f.run();
+    places->start();
+    QTRY_COMPARE_WITH_TIMEOUT(places->top().size(), shown, testing::kWaitMs);
+    QVERIFY(!QFileInfo::exists(f.prefs.filePath()) ||
+            !f.prefs.getString(QStringLiteral("vesk.places.en")));
 }
 
 void TstVeskPlaces::linkSchemes_data()

@@ -97,6 +97,12 @@ void TstVeskProfile::filesReadAsText_data()
     QTest::newRow("numbers and unknown keys")
         << QByteArray(R"({"plot_l":40,"bearing":12.5,"_at":"17","x":true})")
         << VeskProfile{{"plot_l", "40"}, {"bearing", "12.5"}, {"_at", "17"}, {"x", "true"}};
+    QTest::newRow("a value nested 100,000 deep")
+        << QByteArray(R"({"name":)") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
+        << VeskProfile{};
+    // No app of the suite writes more than a few short texts.
+    QTest::newRow("megabytes of padding")
+        << QByteArray(R"({"name":"Asha"})") + QByteArray(4 * 1024 * 1024, ' ') << VeskProfile{};
 }
 
 void TstVeskProfile::filesReadAsText()

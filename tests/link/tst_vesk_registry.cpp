@@ -1,16 +1,23 @@
 // The suite's app list: the built-in list, reading and checking registry documents, the
 // stored copy, and fetching at most once per run unless forced.
 #include "await.h"
+#include "hostile_server.h"
 #include "link/vesk_registry.h"
+#include "link/vesk_update.h"
 #include "loopback_server.h"
 #include "store/preferences.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace videos;
+using testing::HostileAnswer;
+using testing::HostileServer;
 using testing::HttpRequest;
 using testing::HttpResponse;
 using testing::LoopbackServer;
@@ -35,14 +42,31 @@ QStringList idsOf(const QList<VeskApp> &apps)
 struct Fixture
 {
     explicit Fixture(const QString &base = QStringLiteral("http://127.0.0.1:9"))
-        : prefs(dir.filePath(QStringLiteral("settings.ini"))), registry(prefs, &client, base)
+        : prefs(dir.filePath(QStringLiteral("settings.ini"))), docs(prefs),
+          registry(prefs, &client, base)
     {
+    }
+    // The stored copy, as the fetch wrote it.
+    QByteArray stored(const QString &name = QStringLiteral("registry.json")) const
+    {
+        return docs.read(name, VeskRegistry::kFetchLimits.maxBytes).value_or("(none)");
     }
     QTemporaryDir dir;
     Preferences prefs;
+    VeskDocs docs;
     QNetworkAccessManager client;
     VeskRegistry registry;
 };
+
+// A registry whose own row offers a newer build.
+const QByteArray kOffering = R"({"apps":[{"id":"chat"},{"id":"videos","windows":
+  {"build":999999,"zip":"https://suite.example/videos-2.zip","size":10}}]})";
+
+// `apps` with `padding` spaces after it: as big as wanted, still a valid registry.
+QByteArray padded(const QByteArray &apps, qsizetype padding)
+{
+    return apps + QByteArray(padding, ' ');
+}
 
 HttpResponse registryAnswer(const QByteArray &body = kTwoApps, int status = 200)
 {
@@ -64,6 +88,11 @@ private Q_SLOTS:
     void failedFetchIsRetriedOnlyWhenForced();
     void concurrentRefreshesShareOneFetch();
     void storedCopyIsInForceBeforeTheFetch();
+    void hostileDocumentsAreReadSafely_data();
+    void hostileDocumentsAreReadSafely();
+    void oversizedRegistryIsNeitherAppliedNorStored();
+    void offersComeOnlyFromASecureRegistry_data();
+    void offersComeOnlyFromASecureRegistry();
 };
 
 void TstVeskRegistry::builtInListStandsInWithoutStoreOrNetwork()
@@ -127,10 +156,10 @@ void TstVeskRegistry::documentsAreCheckedWhole()
     QFETCH(QStringList, applied);
 
     Fixture f;
-    QVERIFY(f.registry.apply(QString::fromUtf8(kTwoApps)));
+    QVERIFY(f.registry.apply(kTwoApps));
     const QStringList before = idsOf(f.registry.apps());
 
-    QCOMPARE(f.registry.apply(QString::fromUtf8(document)), !applied.isEmpty());
+    QCOMPARE(f.registry.apply(document), !applied.isEmpty());
     QCOMPARE(idsOf(f.registry.apps()), applied.isEmpty() ? before : applied);
     QCOMPARE(f.registry.version(), applied.isEmpty() ? 1 : 2);
 }
@@ -138,13 +167,13 @@ void TstVeskRegistry::documentsAreCheckedWhole()
 void TstVeskRegistry::appsAreReadWithTheirFallbacks()
 {
     Fixture f(QStringLiteral("http://suite.example"));
-    QVERIFY(f.registry.apply(QString::fromUtf8(R"({"apps":[
+    QVERIFY(f.registry.apply(R"({"apps":[
       {"id":"chat","name":"Chat","section":"social","web":"chat-web","about":"Talk",
        "about_t":{"hi":"बात","mr":5}},
       {"id":"kundli","name":"Kundli","section":"nonsense"},
       {"id":"newapp","emoji":null,"section":null},
       {"id":42,"name":true,"scheme":1.5}
-    ]})")));
+    ]})"));
     const QList<VeskApp> &apps = f.registry.apps();
     QCOMPARE(apps.size(), 5);
 
@@ -172,7 +201,7 @@ void TstVeskRegistry::fetchAppliesStoresAndIsNotRepeated()
 {
     LoopbackServer server;
     server.handler = [](const HttpRequest &) { return registryAnswer(); };
-    Fixture f(server.baseUrl());
+    Fixture f(server.baseUrl() + QStringLiteral("/")); // the setting may end in "/"
 
     const qint64 minuteBefore = QDateTime::currentMSecsSinceEpoch() / 60000;
     QVERIFY(testing::await(f.registry.refresh()));
@@ -189,7 +218,8 @@ void TstVeskRegistry::fetchAppliesStoresAndIsNotRepeated()
     QVERIFY(!request.hasHeader("authorization"));
 
     QCOMPARE(f.registry.version(), 1);
-    QCOMPARE(f.prefs.getString(QStringLiteral("vesk.registry")), QString::fromUtf8(kTwoApps));
+    QCOMPARE(f.stored(), kTwoApps);
+    QVERIFY(!QFileInfo::exists(f.prefs.filePath())); // not in the preferences
 
     QVERIFY(testing::await(f.registry.refresh())); // the run's answer, no request
     QCOMPARE(server.requests.size(), 1);
@@ -205,7 +235,7 @@ void TstVeskRegistry::failedFetchIsRetriedOnlyWhenForced()
     QByteArray body = kTwoApps;
     server.handler = [&](const HttpRequest &) { return registryAnswer(body, status); };
     Fixture f(server.baseUrl());
-    QVERIFY(f.prefs.setString(QStringLiteral("vesk.registry"), QStringLiteral("kept")));
+    QVERIFY(testing::await(f.docs.write(QStringLiteral("registry.json"), "kept")));
 
     QVERIFY(!testing::await(f.registry.refresh()));
     QVERIFY(!testing::await(f.registry.refresh()));
@@ -219,7 +249,7 @@ void TstVeskRegistry::failedFetchIsRetriedOnlyWhenForced()
     body = "\xff\xfe not text";
     QVERIFY(!testing::await(f.registry.refresh(true)));
     QCOMPARE(f.registry.version(), 0);
-    QCOMPARE(f.prefs.getString(QStringLiteral("vesk.registry")), QStringLiteral("kept"));
+    QCOMPARE(f.stored(), QByteArray("kept"));
 
     body = kTwoApps;
     QVERIFY(testing::await(f.registry.refresh(true)));
@@ -251,18 +281,117 @@ void TstVeskRegistry::storedCopyIsInForceBeforeTheFetch()
         return registryAnswer(R"({"apps":[{"id":"mail"},{"id":"notes"},{"id":"videos"}]})");
     };
     Fixture f(server.baseUrl());
+    // Where earlier builds kept it: moved to its own file at the first read.
     QVERIFY(f.prefs.setString(QStringLiteral("vesk.registry"), QString::fromUtf8(kTwoApps)));
 
     testing::await(f.registry.ensure());
     QCOMPARE(idsOf(f.registry.apps()), (QStringList{"chat", "kundli", "videos"}));
     QCOMPARE(f.registry.version(), 1);
+    QVERIFY(!f.prefs.getString(QStringLiteral("vesk.registry")));
 
     // The read starts one fetch in the background; its list then replaces the stored one.
     QTRY_COMPARE_WITH_TIMEOUT(f.registry.version(), 2, 20000);
     QCOMPARE(idsOf(f.registry.apps()), (QStringList{"mail", "notes", "videos"}));
+    QTRY_VERIFY_WITH_TIMEOUT(f.stored().startsWith(R"({"apps":[{"id":"mail"})"), 20000);
     testing::await(f.registry.ensure()); // read once per run
     QVERIFY(testing::await(f.registry.refresh()));
     QCOMPARE(server.requests.size(), 1);
+}
+
+void TstVeskRegistry::hostileDocumentsAreReadSafely_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("firstName"); // empty: refused
+
+    const int deep = 100000;
+    QTest::newRow("a name nested 100,000 deep")
+        << QByteArray(R"({"apps":[{"id":"a","name":)") + QByteArray(deep, '[') +
+               QByteArray(deep, ']') + R"(},{"id":"b"}]})"
+        << QString();
+    QByteArray wide = R"({"apps":[{"id":"a","name":"Wide")";
+    for (int i = 0; i < 80000; ++i) {
+        wide += ",\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    }
+    wide += R"(},{"id":"b"}]})";
+    QTest::newRow("80,000 members in one app") << wide << QStringLiteral("Wide");
+}
+
+void TstVeskRegistry::hostileDocumentsAreReadSafely()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, firstName);
+    HostileServer server;
+    server.answer("/static/", HostileAnswer::ok(document, document.size()));
+    Fixture f(server.baseUrl());
+
+    QCOMPARE(testing::await(f.registry.refresh()), !firstName.isEmpty());
+    QCOMPARE(f.registry.apps().first().name,
+             firstName.isEmpty() ? QStringLiteral("Videos") : firstName);
+    // The stored copy reads the same way at the next start.
+    Fixture next(QStringLiteral("http://127.0.0.1:9"));
+    QVERIFY(QDir().mkpath(next.docs.folder()));
+    QFile::copy(f.docs.path(QStringLiteral("registry.json")),
+                next.docs.path(QStringLiteral("registry.json")));
+    testing::await(next.registry.ensure());
+    QCOMPARE(next.registry.version(), firstName.isEmpty() ? 0 : 1);
+}
+
+void TstVeskRegistry::oversizedRegistryIsNeitherAppliedNorStored()
+{
+    HostileServer server;
+    HostileAnswer endless = HostileAnswer::ok(kTwoApps + QByteArray(4096, ' '), -1);
+    endless.total = qint64(1) << 40;
+    server.answer("/static/endless", endless);
+    const QByteArray big = padded(kTwoApps, VeskRegistry::kFetchLimits.maxBytes);
+    server.answer("/static/", HostileAnswer::ok(big, big.size()));
+    Fixture f(server.baseUrl());
+    QVERIFY(!testing::await(f.registry.refresh()));
+    QCOMPARE(f.registry.version(), 0);
+    QCOMPARE(f.stored(), QByteArray("(none)"));
+    QVERIFY(!QFileInfo::exists(f.prefs.filePath()));
+
+    // Just within the limit it is a registry like any other.
+    const QByteArray fits = padded(kTwoApps, VeskRegistry::kFetchLimits.maxBytes - kTwoApps.size());
+    server.answer("/static/", HostileAnswer::ok(fits, fits.size()));
+    QVERIFY(testing::await(f.registry.refresh(true)));
+    QCOMPARE(f.stored().size(), VeskRegistry::kFetchLimits.maxBytes);
+}
+
+void TstVeskRegistry::offersComeOnlyFromASecureRegistry_data()
+{
+    QTest::addColumn<QString>("base"); // empty: the loopback server itself
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("from this machine") << QString() << true;
+    QTest::newRow("plain http from another host") << "http://suite.example" << false;
+}
+
+void TstVeskRegistry::offersComeOnlyFromASecureRegistry()
+{
+    QFETCH(QString, base);
+    QFETCH(bool, offered);
+    HostileServer server;
+    server.answer("/static/", HostileAnswer::ok(kOffering, kOffering.size()));
+    Fixture f(base.isEmpty() ? server.baseUrl() : base);
+    // Another host is reached through a proxy on this machine, as a network on the way would.
+    f.client.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                    quint16(QUrl(server.baseUrl()).port())));
+    QVERIFY(testing::await(f.registry.refresh()));
+    QCOMPARE(server.requestCount("/static/"), 1);
+    const auto offerIn = [](const VeskRegistry &registry) {
+        return veskOffer(*registry.appById(ownVeskId()), kOwnVeskBuild).has_value();
+    };
+    QCOMPARE(offerIn(f.registry), offered);
+
+    // The stored copy keeps how it came: the next start offers no more than this one.
+    Fixture next;
+    QVERIFY(QDir().mkpath(next.docs.folder()));
+    for (const QString &name :
+         {QStringLiteral("registry.json"), QStringLiteral("registry.plain.json")}) {
+        QFile::copy(f.docs.path(name), next.docs.path(name));
+    }
+    testing::await(next.registry.ensure());
+    QCOMPARE(next.registry.version(), 1);
+    QCOMPARE(offerIn(next.registry), offered);
 }
 
 QTEST_GUILESS_MAIN(TstVeskRegistry)
