@@ -158,7 +158,7 @@ QCoro::Task<> MeshEngine::handle(Json message)
         }
     } else if (type == QLatin1String("presence")) {
         const Json &count = coerce::member(message, "count");
-        setViewers(count.is_number() ? int(coerce::integer(count)) : viewers());
+        setPeople(count.is_number() ? int(coerce::integer(count)) : people().value_or(0));
     } else if (type == QLatin1String("video-peers")) {
         const Json &peers = coerce::member(message, "peers");
         if (isHost() && m_localStream && peers.is_array()) {
