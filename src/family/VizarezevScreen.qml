@@ -219,55 +219,25 @@ Page {
                 message: qsTr("No Vizarezev videos yet. Ask a grandparent to record the first story, or add family members in your Domvara.")
             }
 
-            // The family's videos, by topic.
-            Repeater {
-                model: controller.groups
-                ColumnLayout {
-                    id: topic
-                    required property VizarezevGroup modelData
-                    Layout.fillWidth: true
-                    visible: modelData.cards.count > 0
-                    spacing: 8
-                    Label {
-                        Layout.fillWidth: true
-                        Layout.topMargin: 8
-                        text: (topic.modelData.icon + " " + qsTranslate("vizarezev", topic.modelData.label)).trim()
-                        textFormat: Text.PlainText
-                        font.pixelSize: 16
-                        font.bold: true
-                        wrapMode: Text.Wrap
-                    }
-                    FamilyStrip {
-                        id: topicStrip
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 300
-                        cards: topic.modelData.cards
-                        onOpened: (card) => Navigator.openVideo(card)
-                        onChannelOpened: (owner, src) => Navigator.openChannel(owner, src)
-                        onActiveFocusChanged: if (activeFocus) page.reveal(topicStrip)
-                    }
-                }
-            }
-
-            ColumnLayout {
+            // The family's videos, by topic. A topic takes the width of its cards, so topics
+            // with few videos sit side by side instead of leaving the page's width empty.
+            Flow {
+                id: shelves
                 Layout.fillWidth: true
-                visible: controller.other.count > 0
-                spacing: 8
-                Label {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 8
-                    text: "🎬 " + qsTr("More from the family")
-                    font.pixelSize: 16
-                    font.bold: true
+                spacing: 14
+                Repeater {
+                    model: controller.groups
+                    Shelf {
+                        required property VizarezevGroup modelData
+                        visible: modelData.cards.count > 0
+                        heading: (modelData.icon + " " + qsTranslate("vizarezev", modelData.label)).trim()
+                        cards: modelData.cards
+                    }
                 }
-                FamilyStrip {
-                    id: otherStrip
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 300
+                Shelf {
+                    visible: controller.other.count > 0
+                    heading: "🎬 " + qsTr("More from the family")
                     cards: controller.other
-                    onOpened: (card) => Navigator.openVideo(card)
-                    onChannelOpened: (owner, src) => Navigator.openChannel(owner, src)
-                    onActiveFocusChanged: if (activeFocus) page.reveal(otherStrip)
                 }
             }
         }
@@ -276,5 +246,34 @@ Page {
     BackShortcut {
         screenItem: page
         requestId: page.requestId
+    }
+
+    // A topic's heading over a strip of its videos, as wide as its cards (at most the page).
+    component Shelf: Column {
+        id: shelf
+        property string heading
+        property VideoCardModel cards
+        readonly property real cardsWidth: cards ? cards.count * (280 + 8) - 8 + 2 * 10 : 0
+        width: Math.min(shelves.width, Math.max(cardsWidth, headingText.implicitWidth))
+        spacing: 8
+        topPadding: 8
+        Label {
+            id: headingText
+            width: parent.width
+            text: shelf.heading
+            textFormat: Text.PlainText
+            font.pixelSize: 16
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        FamilyStrip {
+            id: strip
+            width: parent.width
+            height: 300
+            cards: shelf.cards
+            onOpened: (card) => Navigator.openVideo(card)
+            onChannelOpened: (owner, src) => Navigator.openChannel(owner, src)
+            onActiveFocusChanged: if (activeFocus) page.reveal(strip)
+        }
     }
 }

@@ -217,7 +217,7 @@ FocusScope {
                         objectName: "noPlaylists"
                         visible: library.playlistsLoaded && library.playlists.count === 0
                         text: qsTr("Make a playlist, then add videos to it with Save.")
-                        color: Theme.secondary
+                        color: Theme.muted
                         wrapMode: Text.WordWrap
                         Layout.fillWidth: true
                     }
@@ -302,11 +302,8 @@ FocusScope {
         }
     }
 
-    ConfirmDialog {
+    SignOutDialog {
         id: signOutDialog
         objectName: "signOutDialog"
-        title: qsTr("Sign out?")
-        confirmText: qsTr("Sign out")
-        onConfirmed: Session.signOut()
     }
 }

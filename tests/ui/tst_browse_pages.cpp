@@ -189,6 +189,21 @@ void TstBrowsePages::familyTopicOpensTheUploadScreen()
     QTRY_VERIFY_WITH_TIMEOUT(shown("summaryLine"), testing::kWaitMs);
     QVERIFY(shown("summaryLine")->property("text").toString().contains("people in the family"));
     QVERIFY(shown("familyStrip"));
+    // Topics of one video each share a row, rather than a page-wide strip holding one card.
+    QList<QQuickItem *> strips;
+    QList<QQuickItem *> pending{topScreen()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->isVisible()) {
+            if (item->objectName() == QLatin1String("familyStrip")) {
+                strips.append(item);
+            }
+            pending.append(item->childItems());
+        }
+    }
+    QVERIFY(strips.size() >= 2);
+    QCOMPARE(strips[0]->mapToScene(QPointF()).y(), strips[1]->mapToScene(QPointF()).y());
+    QVERIFY(strips[1]->mapToScene(QPointF()).x() > strips[0]->mapToScene(QPointF()).x());
     shoot(QStringLiteral("family"));
     QVERIFY2(testing::clickButton(m_window, QStringLiteral("🍲 Recipes")),
              qPrintable(testing::shownButtonNames(m_window).join(u',')));
