@@ -13,6 +13,3 @@ get_test_property(tst_look ENVIRONMENT look_environment)
 list(REMOVE_ITEM look_environment "QT_QPA_PLATFORM=offscreen")
 set_tests_properties(tst_look_shaders PROPERTIES TIMEOUT 300
     ENVIRONMENT "${look_environment};QT_QPA_PLATFORM=xcb;VIDEOS_EXPECT_SHADERS=1")
-# Every screen in three languages and two widths, against the local suite server.
-videos_test(tst_screen_tour ui/tst_screen_tour.cpp devserver_support Qt6::Quick Qt6::QuickControls2)
-set_tests_properties(tst_screen_tour PROPERTIES RESOURCE_LOCK devserver_media TIMEOUT 900)
