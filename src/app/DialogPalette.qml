@@ -7,7 +7,7 @@ import Videos
 QtObject {
     id: dialogs
     // The window the dialogs open in (a QQuickWindow, which the QML type Window is not).
-    property QtObject window
+    property var window
 
     function apply() {
         if (!window) {

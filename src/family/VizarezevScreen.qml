@@ -134,13 +134,26 @@ Page {
             }
 
             // Recording, one button per topic.
-            Label {
+            RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 6
-                text: "🎙️ " + qsTr("Record for the grandchildren")
-                font.pixelSize: 16
-                font.bold: true
-                wrapMode: Text.Wrap
+                spacing: 6
+                // In the colour emoji font itself: the microphone's glyph would otherwise come
+                // from a fallback whose picture is cut at the left.
+                Label {
+                    objectName: "recordEmoji"
+                    text: "🎙️"
+                    font.family: "Noto Color Emoji"
+                    font.pixelSize: 16
+                    Layout.alignment: Qt.AlignTop
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("Record for the grandchildren")
+                    font.pixelSize: 16
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                }
             }
             Label {
                 Layout.fillWidth: true
