@@ -267,9 +267,15 @@ Page {
         property string heading
         property VideoCardModel cards
         readonly property real cardsWidth: cards ? cards.count * (280 + 8) - 8 + 2 * 10 : 0
-        width: Math.min(shelves.width, Math.max(cardsWidth, headingText.implicitWidth))
+        width: Math.min(shelves.width, Math.max(cardsWidth, Math.ceil(headingWords.advanceWidth)))
         spacing: 8
         topPadding: 8
+        // The heading's width on one line: a wrapping label's own width would follow the shelf's.
+        TextMetrics {
+            id: headingWords
+            font: headingText.font
+            text: shelf.heading
+        }
         Label {
             id: headingText
             width: parent.width

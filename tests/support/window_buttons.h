@@ -42,6 +42,25 @@ inline QQuickItem *findShown(QQuickWindow *window, const QString &objectName)
     return nullptr;
 }
 
+// Every shown item under `under` (itself included) with that object name, breadth first
+// through the visual tree; a hidden item hides what it holds.
+inline QList<QQuickItem *> allShown(QQuickItem *under, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> pending{under};
+    while (!pending.isEmpty()) {
+        QQuickItem *next = pending.takeFirst();
+        if (!next->isVisible()) {
+            continue;
+        }
+        if (next->objectName() == objectName) {
+            found.append(next);
+        }
+        pending.append(next->childItems());
+    }
+    return found;
+}
+
 // The shown buttons of a window by their accessible names, searched through the whole
 // visual tree (full screen moves items, menus and sheets live in the window's overlay).
 inline QList<QPair<QString, QQuickItem *>> shownButtons(QQuickWindow *window)

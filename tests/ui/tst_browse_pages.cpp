@@ -190,17 +190,8 @@ void TstBrowsePages::familyTopicOpensTheUploadScreen()
     QVERIFY(shown("summaryLine")->property("text").toString().contains("people in the family"));
     QVERIFY(shown("familyStrip"));
     // Topics of one video each share a row, rather than a page-wide strip holding one card.
-    QList<QQuickItem *> strips;
-    QList<QQuickItem *> pending{topScreen()};
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeFirst();
-        if (item->isVisible()) {
-            if (item->objectName() == QLatin1String("familyStrip")) {
-                strips.append(item);
-            }
-            pending.append(item->childItems());
-        }
-    }
+    const QList<QQuickItem *> strips =
+        testing::allShown(topScreen(), QStringLiteral("familyStrip"));
     QVERIFY(strips.size() >= 2);
     QCOMPARE(strips[0]->mapToScene(QPointF()).y(), strips[1]->mapToScene(QPointF()).y());
     QVERIFY(strips[1]->mapToScene(QPointF()).x() > strips[0]->mapToScene(QPointF()).x());

@@ -8,6 +8,7 @@
 #include "devserver_process.h"
 #include "i18n/i18n.h"
 #include "waits.h"
+#include "window_buttons.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -140,19 +141,12 @@ void TstShellLive::selectedTabAndMarkFollowTheLook()
     QTRY_VERIFY_WITH_TIMEOUT(item(width >= 800 ? "navigationRail" : "bottomBar")->isVisible(),
                              testing::kWaitMs);
 
-    // Through the item tree: a repeater's items are no QObject children of the window.
     QList<QQuickItem *> marked;
-    QList<QQuickItem *> pending{m_window->contentItem()};
-    while (!pending.isEmpty()) {
-        QQuickItem *pill = pending.takeFirst();
-        if (!pill->isVisible()) {
-            continue;
-        }
-        if (pill->objectName() == QLatin1String("destinationIndicator") &&
-            pill->property("color").value<QColor>().alpha() > 0) {
+    for (QQuickItem *pill :
+         testing::allShown(m_window->contentItem(), QStringLiteral("destinationIndicator"))) {
+        if (pill->property("color").value<QColor>().alpha() > 0) {
             marked.append(pill);
         }
-        pending.append(pill->childItems());
     }
     QCOMPARE(marked.size(), 1);
     const QColor pill = marked.first()->property("color").value<QColor>();
