@@ -201,8 +201,8 @@ void TstBrowsePages::familyTopicOpensTheUploadScreen()
     QQuickItem *emoji = shown("recordEmoji");
     QVERIFY(emoji);
     const QImage window = m_window->grabWindow();
-    const QRect left = emoji->mapRectToScene(QRectF(0, 0, emoji->width() / 3, emoji->height()))
-                           .toAlignedRect();
+    const QRect left =
+        emoji->mapRectToScene(QRectF(0, 0, emoji->width() / 3, emoji->height())).toAlignedRect();
     int inked = 0;
     for (int y = left.top(); y <= left.bottom(); ++y) {
         for (int x = left.left(); x <= left.right(); ++x) {
