@@ -1,8 +1,10 @@
 #include "platform_services.h"
 
 #include "app/look.h"
+#include "utils/build_info.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -18,6 +20,8 @@ void registerPlatformServices()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("TAMBIR"));
     QCoreApplication::setApplicationName(QStringLiteral("Videos"));
+    // The installed .desktop file: Wayland's app id and the media controls' DesktopEntry.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(videos::build::kDesktopEntry));
     videos::installLook();
 #ifdef Q_OS_WIN
     // Before GStreamer starts: a deployed folder brings its own plugins.

@@ -3,10 +3,13 @@ pkg_check_modules(GST_WEBRTC REQUIRED IMPORTED_TARGET gstreamer-webrtc-1.0 gstre
 list(APPEND VIDEOS_SOURCES
     live/live_engine.h live/live_engine.cpp
     live/mesh_media.h
+    live/candidate_json.h live/candidate_json.cpp
+    live/peer_allowance.h live/peer_allowance.cpp
     live/mesh_engine.h live/mesh_engine.cpp
     live/capture_source.h live/capture_source.cpp
     live/gst_mesh_media.h live/gst_mesh_media.cpp
     live/sfu/sfu_signal.h live/sfu/sfu_signal.cpp
+    live/sfu/track_queue.h
     live/sfu/sfu_room.h live/sfu/sfu_room.cpp
     live/sfu_engine.h live/sfu_engine.cpp
     live/live_settings.h live/live_settings.cpp

@@ -13,3 +13,10 @@ get_test_property(tst_look ENVIRONMENT look_environment)
 list(REMOVE_ITEM look_environment "QT_QPA_PLATFORM=offscreen")
 set_tests_properties(tst_look_shaders PROPERTIES TIMEOUT 300
     ENVIRONMENT "${look_environment};QT_QPA_PLATFORM=xcb;VIDEOS_EXPECT_SHADERS=1")
+# No text item leaves its format to Qt's guess: server text with markup would be drawn as
+# markup and the pictures it names fetched.
+videos_test(tst_plain_text unit/tst_plain_text.cpp)
+target_compile_definitions(tst_plain_text PRIVATE VIDEOS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# The screens that show server text, in a window against a loopback server whose texts carry
+# markup with a picture on another host.
+videos_test(tst_server_text_view ui/tst_server_text_view.cpp Qt6::Quick Qt6::QuickControls2)

@@ -22,6 +22,8 @@ const QString kSocketPath = QStringLiteral("/ws/live");
 const QString kTicketKey = QStringLiteral("ticket");
 // Session descriptions are a few kilobytes; nothing the relay carries comes near this.
 constexpr quint64 kMaxMessageBytes = 256 * 1024;
+const QStringList kPeerTypes{QStringLiteral("rtc-offer"), QStringLiteral("rtc-answer"),
+                             QStringLiteral("rtc-ice")};
 
 void send(QWebSocket *socket, const Json &message)
 {
@@ -104,7 +106,11 @@ void SignallingRelay::receive(QWebSocket *socket, const QString &text)
     Json message = videos::parseJsonObject(text.toUtf8());
     const QString type = coerce::str(coerce::member(message, "type"));
     if (const Json &to = coerce::member(message, "to"); !to.is_null()) {
-        deliver(socket, coerce::str(to), std::move(message));
+        // Only what one peer says to another passes; welcome, presence, the peer lists and
+        // leave notices come from the relay alone, so no peer can speak for it.
+        if (kPeerTypes.contains(type)) {
+            deliver(socket, coerce::str(to), std::move(message));
+        }
     } else if (type == QLatin1String("video-join")) {
         joinVideo(socket);
     } else if (type == QLatin1String("video-leave")) {
@@ -135,6 +141,9 @@ void SignallingRelay::deliver(QWebSocket *sender, const QString &to, Json messag
 void SignallingRelay::joinVideo(QWebSocket *socket)
 {
     Peer &peer = m_peers[socket];
+    if (peer.joined) {
+        return; // announced once: a repeated join would only make the host offer again
+    }
     peer.joined = true;
     if (peer.host) {
         Json others = Json::array();

@@ -110,6 +110,21 @@ qint64 integer(const Json &value)
     return parseDecimal(str(value)).value_or(0);
 }
 
+std::optional<qint64> wholeNumber(const Json &value, qint64 min, qint64 max)
+{
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<quint64>();
+        return max >= 0 && u <= quint64(max) && (min <= 0 || u >= quint64(min))
+                   ? std::optional<qint64>(qint64(u))
+                   : std::nullopt;
+    }
+    if (value.is_number_integer()) {
+        const auto i = value.get<qint64>();
+        return i >= min && i <= max ? std::optional<qint64>(i) : std::nullopt;
+    }
+    return std::nullopt; // 1e300 is a float: it never reaches an integer
+}
+
 bool flag(const Json &value)
 {
     return value.is_boolean() && value.get<bool>();

@@ -34,6 +34,10 @@ QString str(const Json &value);
 // An integer as is; anything else through its text form as a decimal integer, else 0.
 qint64 integer(const Json &value);
 
+// A JSON integer from `min` to `max`; none for anything else (texts, fractions, values out
+// of range), so no outside number is ever narrowed unchecked.
+std::optional<qint64> wholeNumber(const Json &value, qint64 min, qint64 max);
+
 // ISO 8601 time. A "T" time without a zone is UTC, a time without "T" is local.
 std::optional<QDateTime> time(const Json &value);
 

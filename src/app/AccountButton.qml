@@ -21,6 +21,7 @@ ToolButton {
         color: "#3A0A14"
         border.color: Theme.alpha(Theme.accent, 0.6)
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Session.username.charAt(0).toUpperCase()
             color: Theme.accent

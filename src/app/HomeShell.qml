@@ -122,6 +122,7 @@ FocusScope {
                         spacing: 4
                         Icon { name: "translate"; size: 20; color: Theme.text; anchors.verticalCenter: parent.verticalCenter }
                         Text {
+                            textFormat: Text.PlainText
                             text: I18n.shortLabel
                             color: Theme.text
                             font.pixelSize: 13
@@ -153,6 +154,7 @@ FocusScope {
                                         opacity: I18n.appLang === modelData.code ? 1 : 0
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: modelData.name
                                         color: Theme.text
                                         font.pixelSize: 14
@@ -222,6 +224,7 @@ FocusScope {
                         model: shellController.tabLabels
                         Text {
                             required property string modelData
+                            textFormat: Text.PlainText
                             text: qsTranslate("tab", modelData)
                             font.pixelSize: 11
                             font.weight: Font.ExtraBold
@@ -408,6 +411,7 @@ FocusScope {
             }
             Text {
                 objectName: "destinationLabel"
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

@@ -153,6 +153,7 @@ Window {
                 visible: overlay.dropped
                 spacing: 4
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("Connection dropped.")
                     color: "white"

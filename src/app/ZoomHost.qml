@@ -98,6 +98,7 @@ ZoomViewer {
                 color: "white"
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: pill.text
                 color: "white"

@@ -6,6 +6,7 @@
 #include "link/vesk_platform.h"
 #include "link/vesk_suite.h"
 #include "store/preferences.h"
+#include "utils/build_info.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -35,7 +36,7 @@ QString VideosApp::serverUrl(const Preferences &prefs)
     }
     const QString stored =
         prefs.getString(QStringLiteral("server_url")).value_or(QString()).trimmed();
-    return stored.isEmpty() ? QString::fromLatin1(kDefaultServerUrl) : stored;
+    return stored.isEmpty() ? QString::fromLatin1(build::kDefaultServerUrl) : stored;
 }
 
 Api *VideosApp::api()

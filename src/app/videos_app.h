@@ -31,12 +31,11 @@ public:
     enum class ThemeMode { Light, Dark, System };
     Q_ENUM(ThemeMode)
 
-    static constexpr auto kDefaultServerUrl = "http://127.0.0.1:8480";
-
     static VideosApp &instance();
     static VideosApp *create(QQmlEngine *, QJSEngine *);
 
-    // $VIDEOS_SERVER_URL, else "server_url" in the preferences, else the local server.
+    // $VIDEOS_SERVER_URL, else "server_url" in the preferences, else the address the build
+    // names (the local server in development builds).
     static QString serverUrl(const Preferences &prefs);
 
     Api *api();

@@ -25,6 +25,7 @@ T.AbstractButton {
     }
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: chip.text
         color: chip.chosen ? Theme.accent : Theme.text
         font.bold: chip.chosen

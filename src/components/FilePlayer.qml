@@ -193,6 +193,7 @@ FocusScope {
         OpenExternalPanel {
             url: root.source
             Text {
+                textFormat: Text.PlainText
                 anchors.top: parent.top
                 anchors.topMargin: 12
                 anchors.horizontalCenter: parent.horizontalCenter

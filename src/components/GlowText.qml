@@ -7,6 +7,7 @@ Text {
     property real size: 22
     property int weight: Font.ExtraBold
 
+    textFormat: Text.PlainText
     color: Theme.text
     font.pixelSize: size
     font.weight: weight

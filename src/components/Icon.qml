@@ -5,6 +5,7 @@ Text {
     property string name
     property real size: 24
 
+    textFormat: Text.PlainText
     text: name
     font.family: "Material Icons"
     font.pixelSize: size

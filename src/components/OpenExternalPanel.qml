@@ -41,6 +41,7 @@ Item {
             }
             Text {
                 objectName: "openOutsideLabel"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: open.text
                 font: open.font
@@ -50,6 +51,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

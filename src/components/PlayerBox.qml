@@ -67,6 +67,7 @@ FocusScope {
     Component {
         id: unplayable
         Text {
+            textFormat: Text.PlainText
             text: qsTr("This video cannot be played.")
             color: Qt.rgba(1, 1, 1, 0.7)
             font.pixelSize: 14

@@ -100,6 +100,7 @@ Rectangle {
         visible: surface._dropped
 
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Connection dropped.")
             color: "white"
@@ -181,6 +182,7 @@ Rectangle {
 
             Text {
                 id: clock
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: VFormat.clock(surface._shownPosition) + " / " + VFormat.clock(surface.player.duration)
                 color: "white"

@@ -119,6 +119,7 @@ Item {
         }
         Text {
             id: label
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             color: "#FFFFFF"
             font.pixelSize: 11

@@ -19,6 +19,7 @@ ComboBox {
     onActivated: (index) => box.picked(box.choices[index].value)
 
     contentItem: Text {
+        textFormat: Text.PlainText
         leftPadding: 12
         rightPadding: box.indicator.width + 8
         text: box.displayText

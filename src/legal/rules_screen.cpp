@@ -2,10 +2,10 @@
 
 #include "api/api.h"
 #include "api/coerce.h"
-#include "api/errors.h"
 #include "app/videos_app.h"
 #include "browser_launcher.h"
 #include "i18n/i18n.h"
+#include "vesk_legal.h"
 
 #include <QPointer>
 
@@ -130,10 +130,8 @@ void RulesController::accept()
             if (social) {
                 co_await recordAcceptance(api, "social", lang);
             }
-        } catch (const ApiException &failure) {
-            error = t(failure.message());
         } catch (...) {
-            error = t(QString::fromUtf8("Something went wrong — try again."));
+            error = legalFailureText(std::current_exception());
         }
         if (!self) {
             co_return; // the screen closed meanwhile

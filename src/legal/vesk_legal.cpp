@@ -5,6 +5,8 @@
 #include "api/errors.h"
 #include "app/navigator.h"
 #include "i18n/i18n.h"
+#include "screens/screen_failure.h"
+#include "store/session.h"
 
 #include <QPointer>
 
@@ -54,6 +56,13 @@ QCoro::Task<bool> ensureRules(const QObject *context, Api *api, bool social)
 bool isRulesError(const ApiException &error)
 {
     return error.code() == QLatin1String("accept_rules");
+}
+
+QString legalFailureText(const std::exception_ptr &error)
+{
+    Failure failure = screenFailureOf(error, Session::instance());
+    return failure.refusal ? std::move(failure.message)
+                           : t(QString::fromUtf8("Something went wrong — try again."));
 }
 
 } // namespace videos

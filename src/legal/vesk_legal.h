@@ -3,6 +3,8 @@
 #include "api/json.h"
 
 #include <QCoroTask>
+#include <QString>
+#include <exception>
 
 class QObject;
 
@@ -21,5 +23,9 @@ QCoro::Task<bool> ensureRules(const QObject *context, Api *api, bool social = tr
 
 // The server refused an action because the rules are not accepted.
 bool isRulesError(const ApiException &error);
+
+// A failed accept or report as its screen says it: the server's message, else "Something
+// went wrong — try again.", translated. A 401 ends the sign-in, as everywhere.
+QString legalFailureText(const std::exception_ptr &error);
 
 } // namespace videos

@@ -122,6 +122,7 @@ FocusScope {
                                 radius: 24
                                 color: "#3A0A14"
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: Session.username.charAt(0).toUpperCase()
                                     color: Theme.accent

@@ -68,6 +68,7 @@ Dialog {
 
             // The style has no drop-down of its own: this one matches its text field.
             contentItem: Text {
+                textFormat: Text.PlainText
                 leftPadding: 12
                 rightPadding: visibilityBox.indicator.width + 8
                 text: visibilityBox.displayText

@@ -10,12 +10,10 @@ namespace videos {
 void reportFailure(const std::exception_ptr &error, QObject *screen)
 {
     const QPointer<QObject> shown(screen);
-    const Failure failure = failureOf(error);
-    if (failure.signInEnded) {
-        Session::instance().expired(); // may close the screen
-    }
+    // Dropping the sign-in may close the screen.
+    const QString message = screenFailure(error, Session::instance());
     if (shown) {
-        Messages::instance().show(failure.message);
+        Messages::instance().show(message);
     }
 }
 

@@ -10,6 +10,7 @@ Text {
     required property string after
     property int tick: 0
 
+    textFormat: Text.PlainText
     text: { void countdown.tick; return VeskPlaces.countdown(countdown.until, countdown.after) }
     font.pixelSize: 24
     font.weight: Font.ExtraBold

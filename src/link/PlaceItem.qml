@@ -44,6 +44,7 @@ Rectangle {
         spacing: 6
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: text !== "" && (item.layout === "text" || item.layout === "countdown"
                                      || item.layout === "cards" || item.layout === "slider")
@@ -55,6 +56,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: text !== "" && item.layout === "text"
             text: item.shown.text
@@ -93,6 +95,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: text !== "" && item.layout === "image"
             text: item.shown.caption
@@ -190,11 +193,13 @@ Rectangle {
                         }
                         // Only where there is no picture: the icon's font is not even opened.
                         Text {
+                            textFormat: Text.PlainText
                             visible: text !== ""
                             text: card.modelData.img === "" ? card.modelData.icon : ""
                             font.pixelSize: 24
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             visible: text !== ""
                             text: card.modelData.title
@@ -206,6 +211,7 @@ Rectangle {
                             elide: Text.ElideRight
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             visible: text !== ""
                             text: card.modelData.img === "" ? card.modelData.text : ""
@@ -228,6 +234,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: item.layout === "quote"
             text: "“" + item.shown.text + "”"
@@ -238,6 +245,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: item.layout === "quote" && item.shown.by !== ""
             text: "— " + item.shown.by

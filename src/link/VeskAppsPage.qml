@@ -160,6 +160,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: 12
                     Text {
+                        textFormat: Text.PlainText
                         text: controller.selfEmoji
                         font.family: "Noto Color Emoji"
                         font.pixelSize: 24
@@ -254,6 +255,7 @@ Page {
                                 contentItem: RowLayout {
                                     spacing: 12
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.alignment: Qt.AlignTop
                                         text: tile.modelData.emoji
                                         font.family: "Noto Color Emoji"

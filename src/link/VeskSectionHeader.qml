@@ -17,6 +17,7 @@ ColumnLayout {
     RowLayout {
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             text: header.emoji
             font.family: "Noto Color Emoji"
             font.pixelSize: 20

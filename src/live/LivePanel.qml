@@ -133,7 +133,7 @@ Column {
 
             Button {
                 objectName: "goLiveButton"
-                visible: hostControls.engineState === LiveEngine.Ready
+                visible: live.canGoLive
                 text: qsTr("Go live")
                 Accessible.name: text
                 iconName: "sensors"

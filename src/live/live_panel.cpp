@@ -7,7 +7,9 @@
 #include "app/videos_app.h"
 #include "i18n/i18n.h"
 #include "mesh_engine.h"
+#include "screens/screen_failure.h"
 #include "sfu_engine.h"
+#include "store/session.h"
 #include "utils/signal_wait.h"
 
 #include <algorithm>
@@ -186,13 +188,11 @@ QCoro::Task<> LivePanel::connectToStream()
         pollChat();
         m_chatTimer.start();
         co_await m_engine->start();
-    } catch (const ApiException &refusal) {
-        if (self) {
-            m_error = refusal.message();
-        }
     } catch (...) {
+        const Failure failure = screenFailureOf(std::current_exception(), Session::instance());
         if (self) {
-            m_error = kUnreachableLive;
+            // Kept untranslated: the status line translates it in the language shown.
+            m_error = failure.refusal ? failure.refusal->message() : kUnreachableLive;
         }
     }
     if (self) {
@@ -204,19 +204,26 @@ void LivePanel::engineChanged()
 {
     if (m_engine && m_goLiveOnReady && !m_autoStarted && m_engine->state() == LiveState::Ready) {
         m_autoStarted = true;
-        m_engine->goLive();
+        goLive();
     }
     Q_EMIT changed();
 }
 
 QCoro::Task<> LivePanel::pollChat()
 {
+    // One poll at a time: a tick while one is out would ask after the same id again and
+    // bring the same lines twice.
+    if (m_polling) {
+        co_return;
+    }
+    m_polling = true;
     QPointer<LivePanel> self(this);
     try {
         const LivePoll poll = co_await m_service->livePoll(m_card.id, m_card.src, m_lastChatId);
         if (!self) {
             co_return;
         }
+        m_polling = false;
         if (!poll.messages.isEmpty()) {
             m_lastChatId =
                 std::max_element(poll.messages.begin(), poll.messages.end(),
@@ -229,6 +236,9 @@ QCoro::Task<> LivePanel::pollChat()
         }
     } catch (...) {
         // The next tick tries again.
+        if (self) {
+            m_polling = false;
+        }
     }
 }
 
@@ -263,15 +273,37 @@ void LivePanel::retry()
     dropEngine();
     m_error.clear();
     m_autoStarted = false;
+    m_goingLive = false;
     Q_EMIT changed();
     connectToStream(); // the last chat id stays: the chat goes on where it stopped
 }
 
 void LivePanel::goLive()
 {
-    if (m_engine) {
-        m_engine->goLive();
+    startBroadcast();
+}
+
+// The button goes away from the first press until the engine has answered, so neither a
+// second press nor the automatic go-live can open the camera twice.
+QCoro::Task<> LivePanel::startBroadcast()
+{
+    if (!canGoLive()) {
+        co_return;
     }
+    QPointer<LivePanel> self(this);
+    const QPointer<LiveEngine> engine(m_engine.get());
+    m_goingLive = true;
+    Q_EMIT changed();
+    co_await engine->goLive();
+    if (self && engine && engine == m_engine.get()) {
+        m_goingLive = false;
+        Q_EMIT changed();
+    }
+}
+
+bool LivePanel::canGoLive() const
+{
+    return !m_ended && m_engine && m_engine->state() == LiveState::Ready && !m_goingLive;
 }
 
 void LivePanel::toggleMic()
@@ -315,12 +347,8 @@ QCoro::Task<bool> LivePanel::endLive()
     }
     try {
         co_await m_service->endLive(m_card.id, m_card.src);
-    } catch (const ApiException &refusal) {
-        Messages::instance().show(t(refusal.message()));
-        co_return false;
     } catch (...) {
-        Messages::instance().show(
-            t(QStringLiteral("Could not reach the server. Check your internet connection.")));
+        Messages::instance().show(screenFailure(std::current_exception(), Session::instance()));
         co_return false;
     }
     if (self) {

@@ -40,6 +40,8 @@ class LivePanel : public QObject
     Q_PROPERTY(bool hostControls READ hostControls NOTIFY changed)
     Q_PROPERTY(bool canRetry READ canRetry NOTIFY changed)
     Q_PROPERTY(bool broadcasting READ broadcasting NOTIFY changed)
+    // The engine is ready and no go-live is under way.
+    Q_PROPERTY(bool canGoLive READ canGoLive NOTIFY changed)
     // Where the engine's picture goes: the view's video item.
     Q_PROPERTY(videos::VideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY changed)
     Q_PROPERTY(bool showsVideo READ showsVideo NOTIFY changed)
@@ -62,6 +64,7 @@ public:
     bool hostControls() const;
     bool canRetry() const;
     bool broadcasting() const;
+    bool canGoLive() const;
     VideoSink *videoSink() const { return m_videoSink; }
     void setVideoSink(VideoSink *sink);
     bool showsVideo() const;
@@ -96,6 +99,7 @@ private:
     void handSinkToEngine(VideoSink *sink);
     QCoro::Task<> connectToStream();
     QCoro::Task<> pollChat();
+    QCoro::Task<> startBroadcast();
     void markEnded();
     void engineChanged();
     void dropEngine();
@@ -110,6 +114,8 @@ private:
     QString m_error;
     bool m_ended = false;
     bool m_autoStarted = false;
+    bool m_goingLive = false; // the engine's goLive is under way
+    bool m_polling = false;   // a chat poll is out
     QTimer m_chatTimer;
     qint64 m_lastChatId = 0;
     std::optional<bool> m_endAnswer; // the dialog may answer before the question is awaited

@@ -1,9 +1,11 @@
 #include "mesh_engine.h"
 
 #include "api/coerce.h"
+#include "candidate_json.h"
 #include "utils/signal_wait.h"
 
 #include <QWebSocket>
+#include <limits>
 
 namespace videos {
 
@@ -14,6 +16,12 @@ constexpr int kConnectTimeoutMs = 15000;
 
 const QString kUnreachable = QStringLiteral("Could not reach the live server.");
 const QString kDropped = QStringLiteral("The connection to the live stream dropped.");
+
+// What one peer may make us do: a viewer joins and a host offers a few times at most within
+// this window, and a connection gathers a few dozen candidates; more is a flood, dropped.
+constexpr qint64 kAllowanceWindowMs = 10000;
+constexpr int kConnectionsPerWindow = 3;
+constexpr int kSignalsPerWindow = 64;
 
 Json descriptionJson(const SessionDescription &description)
 {
@@ -26,23 +34,6 @@ SessionDescription descriptionOf(const Json &object)
             coerce::str(coerce::member(object, "sdp"))};
 }
 
-Json candidateJson(const IceCandidate &candidate)
-{
-    Json json{{"candidate", ss(candidate.candidate)}};
-    json["sdpMid"] = candidate.sdpMid ? Json(ss(*candidate.sdpMid)) : Json(nullptr);
-    json["sdpMLineIndex"] =
-        candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json(nullptr);
-    return json;
-}
-
-IceCandidate candidateOf(const Json &object)
-{
-    const Json &index = coerce::member(object, "sdpMLineIndex");
-    return {coerce::str(coerce::member(object, "candidate")),
-            coerce::nullableText(coerce::member(object, "sdpMid")),
-            index.is_number() ? std::optional<int>(index.get<int>()) : std::nullopt};
-}
-
 QString idOf(const Json &message, const char *key)
 {
     return coerce::str(coerce::member(message, key));
@@ -53,7 +44,9 @@ QString idOf(const Json &message, const char *key)
 MeshEngine::MeshEngine(LiveTicket ticket, QString wsBase, QString defaultStun,
                        std::unique_ptr<MeshMedia> media, QObject *parent)
     : LiveEngine(std::move(ticket), parent), m_wsBase(std::move(wsBase)),
-      m_configuration(peerConfiguration(this->ticket(), defaultStun)), m_media(std::move(media))
+      m_configuration(peerConfiguration(this->ticket(), defaultStun)), m_media(std::move(media)),
+      m_connections(kConnectionsPerWindow, kAllowanceWindowMs),
+      m_signals(kSignalsPerWindow, kAllowanceWindowMs)
 {
 }
 
@@ -148,6 +141,17 @@ void MeshEngine::receive(const QString &text)
 QCoro::Task<> MeshEngine::handle(Json message)
 {
     const QString type = coerce::str(coerce::member(message, "type"));
+    // The relay adds "from" to what one peer says to another; only the server's own
+    // messages come without it, so a peer cannot speak for the server.
+    if (message.contains("from")) {
+        co_await handleFromPeer(type, idOf(message, "from"), message);
+    } else {
+        co_await handleFromServer(type, message);
+    }
+}
+
+QCoro::Task<> MeshEngine::handleFromServer(QString type, Json message)
+{
     if (type == QLatin1String("welcome")) {
         if (isHost()) {
             set(State::Ready,
@@ -157,8 +161,9 @@ QCoro::Task<> MeshEngine::handle(Json message)
             set(State::Waiting, QStringLiteral("Waiting for the host to start…"));
         }
     } else if (type == QLatin1String("presence")) {
-        const Json &count = coerce::member(message, "count");
-        setPeople(count.is_number() ? int(coerce::integer(count)) : people().value_or(0));
+        const std::optional<qint64> count = coerce::wholeNumber(coerce::member(message, "count"), 0,
+                                                                std::numeric_limits<int>::max());
+        setPeople(count ? int(*count) : people().value_or(0));
     } else if (type == QLatin1String("video-peers")) {
         const Json &peers = coerce::member(message, "peers");
         if (isHost() && m_localStream && peers.is_array()) {
@@ -174,16 +179,26 @@ QCoro::Task<> MeshEngine::handle(Json message)
         if (isHost() && m_localStream) {
             co_await offerTo(idOf(message, "peer_id"));
         }
-    } else if (type == QLatin1String("rtc-offer")) {
-        if (!isHost()) {
-            co_await answer(idOf(message, "from"), coerce::member(message, "sdp"));
-        }
-    } else if (type == QLatin1String("rtc-answer")) {
-        co_await applyAnswer(idOf(message, "from"), coerce::member(message, "sdp"));
-    } else if (type == QLatin1String("rtc-ice")) {
-        applyCandidate(idOf(message, "from"), coerce::member(message, "cand"));
     } else if (type == QLatin1String("video-left") || type == QLatin1String("peer-left")) {
         peerLeft(idOf(message, "peer_id"));
+    }
+}
+
+QCoro::Task<> MeshEngine::handleFromPeer(QString type, QString from, Json message)
+{
+    if (from.isEmpty()) {
+        co_return;
+    }
+    if (type == QLatin1String("rtc-offer")) {
+        // The relay lets only the host offer to a viewer.
+        const Json &description = coerce::member(message, "sdp");
+        if (!isHost() && description.is_object() && m_connections.take(from)) {
+            co_await answer(from, description);
+        }
+    } else if (type == QLatin1String("rtc-answer")) {
+        co_await applyAnswer(from, coerce::member(message, "sdp"));
+    } else if (type == QLatin1String("rtc-ice")) {
+        applyCandidate(from, coerce::member(message, "cand"));
     }
 }
 
@@ -235,6 +250,9 @@ void MeshEngine::closePeer(const QString &id)
 
 QCoro::Task<> MeshEngine::offerTo(QString id)
 {
+    if (id.isEmpty() || !m_connections.take(id)) {
+        co_return; // a viewer joining again and again gets no more offers for a while
+    }
     QPointer<MeshEngine> self(this);
     closePeer(id);
     QPointer<MeshPeer> connection(peer(id));
@@ -265,12 +283,13 @@ QCoro::Task<> MeshEngine::answer(QString from, Json description)
 
 QCoro::Task<> MeshEngine::applyAnswer(QString from, Json description)
 {
-    const auto found = m_peers.find(from);
-    if (found == m_peers.end() || !found->second || !description.is_object()) {
+    MeshPeer *known = knownPeer(from);
+    if (!known || !description.is_object() || !m_signals.take(from)) {
         co_return;
     }
+    QPointer<MeshPeer> connection(known);
     try {
-        co_await found->second->setRemoteDescription(descriptionOf(description));
+        co_await connection->setRemoteDescription(descriptionOf(description));
     } catch (...) {
         // A rejected answer is ignored.
     }
@@ -278,10 +297,18 @@ QCoro::Task<> MeshEngine::applyAnswer(QString from, Json description)
 
 void MeshEngine::applyCandidate(const QString &from, const Json &candidate)
 {
-    const auto found = m_peers.find(from);
-    if (found != m_peers.end() && found->second && candidate.is_object()) {
-        found->second->addIceCandidate(candidateOf(candidate));
+    MeshPeer *known = knownPeer(from);
+    if (known && candidate.is_object() && m_signals.take(from)) {
+        known->addIceCandidate(candidateFromJson(candidate));
     }
+}
+
+// Answers and candidates count only from a peer we hold a connection with: one the server
+// announced to the host, or the host that offered to this viewer.
+MeshPeer *MeshEngine::knownPeer(const QString &id) const
+{
+    const auto found = m_peers.find(id);
+    return found != m_peers.end() ? found->second.data() : nullptr;
 }
 
 void MeshEngine::show(Shown shown, MeshPeer *peer)
@@ -303,6 +330,8 @@ void MeshEngine::show(Shown shown, MeshPeer *peer)
 void MeshEngine::peerLeft(const QString &id)
 {
     closePeer(id);
+    m_connections.forget(id);
+    m_signals.forget(id);
     if (!isHost() && m_hostPeer == id) {
         m_hostPeer.reset();
         show(Shown::Nothing);
@@ -313,9 +342,11 @@ void MeshEngine::peerLeft(const QString &id)
 
 QCoro::Task<> MeshEngine::goLive()
 {
-    if (!isHost() || m_localStream || m_closed) {
+    // Marked before the capture opens: a second press meanwhile must not open it again.
+    if (!isHost() || m_localStream || m_goingLive || m_closed) {
         co_return;
     }
+    m_goingLive = true;
     QPointer<MeshEngine> self(this);
     bool opened = true;
     try {
@@ -326,6 +357,7 @@ QCoro::Task<> MeshEngine::goLive()
     if (!self || m_closed) {
         co_return;
     }
+    m_goingLive = false;
     if (!opened) {
         set(State::Failed, QStringLiteral("Camera/mic permission is needed to broadcast."));
         co_return;

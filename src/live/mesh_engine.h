@@ -2,6 +2,7 @@
 
 #include "live_engine.h"
 #include "mesh_media.h"
+#include "peer_allowance.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -52,8 +53,11 @@ private:
     void listen();
     void receive(const QString &text);
     QCoro::Task<> handle(Json message);
+    QCoro::Task<> handleFromServer(QString type, Json message);
+    QCoro::Task<> handleFromPeer(QString type, QString from, Json message);
     void send(Json message);
     MeshPeer *peer(const QString &id);
+    MeshPeer *knownPeer(const QString &id) const;
     void closePeer(const QString &id);
     QCoro::Task<> offerTo(QString id);
     QCoro::Task<> answer(QString from, Json description);
@@ -68,10 +72,13 @@ private:
     QString m_wsBase;
     Json m_configuration;
     std::unique_ptr<MeshMedia> m_media;
+    PeerAllowance m_connections; // offers made or answered, per peer
+    PeerAllowance m_signals;     // answers and candidates taken, per peer
     QWebSocket *m_socket = nullptr;
     std::map<QString, QPointer<MeshPeer>> m_peers;
     std::optional<QString> m_hostPeer;
     bool m_localStream = false;
+    bool m_goingLive = false; // the capture is being opened
     bool m_rendererReady = false;
     bool m_frontCamera = true;
     Shown m_shown = Shown::Nothing;

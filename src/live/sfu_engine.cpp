@@ -59,7 +59,8 @@ QCoro::Task<> SfuEngine::start()
         set(State::Ready, QStringLiteral("Your camera and mic go live when you press Go live."));
         co_return;
     }
-    const QString track = m_room->subscribedVideoTrack();
+    // A host that already publishes is watched from here on; its picture follows.
+    const QString track = m_room->videoTrack();
     if (track.isEmpty()) {
         set(State::Waiting, QStringLiteral("Waiting for the host to start…"));
     } else {
@@ -74,11 +75,18 @@ QCoro::Task<> SfuEngine::goLive()
         co_return;
     }
     QPointer<SfuEngine> self(this);
+    QString failure;
     try {
         co_await m_room->publishCameraAndMicrophone();
+    } catch (const SfuRoom::PublishRefused &) {
+        failure = QStringLiteral("The live server refused the broadcast.");
     } catch (const std::exception &) {
-        if (self && !over()) {
-            set(State::Failed, QStringLiteral("Camera/mic permission is needed to broadcast."));
+        failure = QStringLiteral("Camera/mic permission is needed to broadcast.");
+    }
+    if (!failure.isEmpty()) {
+        // A room that went away meanwhile has already said so.
+        if (self && !over() && m_room->connected()) {
+            set(State::Failed, failure);
         }
         co_return;
     }

@@ -1,7 +1,6 @@
 #include "report_sheet.h"
 
 #include "api/coerce.h"
-#include "api/errors.h"
 #include "app/messages.h"
 #include "app/navigator.h"
 #include "app/videos_app.h"
@@ -141,10 +140,8 @@ void ReportSheet::send()
         QString error;
         try {
             co_await api->postJson(QStringLiteral("/legal/api/report"), std::move(body));
-        } catch (const ApiException &failure) {
-            error = t(failure.message());
         } catch (...) {
-            error = somethingWentWrong();
+            error = legalFailureText(std::current_exception());
         }
         if (!self) {
             co_return; // the sheet was dismissed meanwhile

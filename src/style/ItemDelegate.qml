@@ -36,6 +36,7 @@ T.ItemDelegate {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: control.availableWidth - (control.iconName !== "" ? 22 + control.spacing : 0)
             text: control.text

@@ -24,6 +24,7 @@ T.TextArea {
     Text {
         id: placeholder
         objectName: "fieldPlaceholder"
+        textFormat: Text.PlainText
         x: control.leftPadding
         y: control.topPadding
         width: control.width - control.leftPadding - control.rightPadding

@@ -26,6 +26,7 @@ T.TextField {
     Text {
         id: placeholder
         objectName: "fieldPlaceholder"
+        textFormat: Text.PlainText
         x: control.leftPadding
         y: control.topPadding
         width: control.width - control.leftPadding - control.rightPadding

@@ -1,7 +1,6 @@
 #include "watch_screen.h"
 
 #include "api/api.h"
-#include "api/errors.h"
 #include "api/videos_service.h"
 #include "app/messages.h"
 #include "app/navigator.h"
@@ -9,6 +8,7 @@
 #include "i18n/i18n.h"
 #include "legal/vesk_legal.h"
 #include "report/report_sheet.h"
+#include "screens/screen_failure.h"
 #include "store/session.h"
 #include "utils/vformat.h"
 
@@ -94,35 +94,33 @@ QCoro::Task<> WatchScreen::fetchDetail()
 {
     QPointer<WatchScreen> self(this);
     std::optional<VideoDetail> detail;
-    QString error;
+    std::exception_ptr error;
     try {
         detail = co_await m_service->video(m_card.id, m_card.src);
-    } catch (const ApiException &e) {
-        error = e.message(); // as the server said it
-    } catch (const std::exception &) {
-        error = t(kUnreachableMessage);
+    } catch (...) {
+        error = std::current_exception();
     }
     if (!self) {
         co_return;
     }
-    if (!detail) {
-        m_error = error;
-        Q_EMIT loadedChanged();
+    if (error) {
+        const Failure failure = screenFailureOf(error, Session::instance());
+        if (self) {
+            // The server's words as it said them.
+            m_error = failure.refusal ? failure.refusal->message() : failure.message;
+            Q_EMIT loadedChanged();
+        }
         co_return;
     }
     m_detail = detail;
-    m_liked = detail->liked;
-    m_inWatchLater = detail->inWatchLater;
-    m_likeCount = detail->video.likeCount();
-    m_channel = detail->channel;
+    applyUserState(*detail); // before the page is built on it
     m_comments.replace(detail->comments);
     m_related.append(detail->related);
     Q_EMIT loadedChanged();
     Q_EMIT textsChanged();
-    Q_EMIT stateChanged();
 }
 
-QCoro::Task<> WatchScreen::needsLogin(Action action)
+QCoro::Task<> WatchScreen::needsLogin(Action action, AlreadyDone alreadyDone)
 {
     QPointer<WatchScreen> self(this);
     if (!Session::instance().signedIn()) {
@@ -130,40 +128,66 @@ QCoro::Task<> WatchScreen::needsLogin(Action action)
         if (!self || !Session::instance().signedIn()) {
             co_return;
         }
+        // The page was read for a guest. The server toggles, so a user who already likes,
+        // keeps or follows this would otherwise get the opposite of the tap.
+        co_await readUserState();
+        if (!self || (alreadyDone && alreadyDone())) {
+            co_return;
+        }
     }
-    std::optional<ApiException> refusal;
-    bool unreachable = false;
+    std::exception_ptr error;
     try {
         co_await action();
-    } catch (const ApiException &e) {
-        refusal = e;
-    } catch (const std::exception &) {
-        unreachable = true;
+    } catch (...) {
+        error = std::current_exception();
     }
-    if (!self || (!refusal && !unreachable)) {
+    if (!self || !error) {
         co_return;
     }
-    if (unreachable) {
-        show(t(kUnreachableMessage));
+    const Failure failure = screenFailureOf(error, Session::instance());
+    if (!self) {
         co_return;
     }
-    if (refusal->endsSignIn()) {
-        Session::instance().expired();
+    if (!failure.refusal) {
+        show(failure.message);
+        co_return;
     }
-    if (isRulesError(*refusal)) {
+    if (isRulesError(*failure.refusal)) {
         const bool accepted = co_await ensureRules(this, m_service->api());
         if (self && accepted) {
             show(t(QStringLiteral("Thank you. Please try again.")));
         }
         co_return;
     }
-    show(refusal->message());
+    show(failure.refusal->message());
+}
+
+QCoro::Task<> WatchScreen::readUserState()
+{
+    QPointer<WatchScreen> self(this);
+    try {
+        const VideoDetail detail = co_await m_service->video(m_card.id, m_card.src);
+        if (self) {
+            applyUserState(detail);
+        }
+    } catch (const std::exception &) {
+        // The action goes ahead on what was shown.
+    }
+}
+
+void WatchScreen::applyUserState(const VideoDetail &detail)
+{
+    m_liked = detail.liked;
+    m_inWatchLater = detail.inWatchLater;
+    m_likeCount = detail.video.likeCount();
+    m_channel = detail.channel;
+    Q_EMIT stateChanged();
 }
 
 void WatchScreen::toggleLike()
 {
     if (!m_likeBusy) {
-        needsLogin([this] { return like(); });
+        needsLogin([this] { return like(); }, [this] { return m_liked; });
     }
 }
 
@@ -195,7 +219,7 @@ QCoro::Task<> WatchScreen::like()
 
 void WatchScreen::toggleWatchLater()
 {
-    needsLogin([this] { return watchLater(); });
+    needsLogin([this] { return watchLater(); }, [this] { return m_inWatchLater; });
 }
 
 QCoro::Task<> WatchScreen::watchLater()
@@ -213,7 +237,8 @@ QCoro::Task<> WatchScreen::watchLater()
 void WatchScreen::toggleSubscription()
 {
     if (m_channel) {
-        needsLogin([this] { return subscribe(); });
+        needsLogin([this] { return subscribe(); },
+                   [this] { return m_channel && (m_channel->subscribed || m_channel->isMe); });
     }
 }
 

@@ -109,9 +109,12 @@ public:
         }
     }
 
-    // Runs a server action behind the sign-in gate; failures end as one message.
+    // Runs a server action behind the sign-in gate; failures end as one message. After a
+    // sign-in from the gate the user's own state is read first, and the action is left out
+    // when `alreadyDone` says that what the user asked for holds already.
     using Action = std::function<QCoro::Task<>()>;
-    QCoro::Task<> needsLogin(Action action);
+    using AlreadyDone = std::function<bool()>;
+    QCoro::Task<> needsLogin(Action action, AlreadyDone alreadyDone = {});
 
 Q_SIGNALS:
     void cardChanged();
@@ -123,6 +126,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetchDetail();
+    QCoro::Task<> readUserState();
+    // The like, Watch later and channel state of the signed-in user, from a record.
+    void applyUserState(const VideoDetail &detail);
     QCoro::Task<> like();
     QCoro::Task<> watchLater();
     QCoro::Task<> subscribe();

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void welcomeAndPresence();
     void joinAndPeers();
     void routesToOnePeerWithSender();
+    void peersCannotSpeakForTheRelay();
     void ignoresMalformedMessages();
     void leaveNotices();
     void endingAStreamClosesItsSockets();
@@ -198,6 +199,38 @@ void TstContractSignalling::routesToOnePeerWithSender()
     QTest::qWait(300);
     QCOMPARE(second->count("rtc-offer"), 0);
     QCOMPARE(host->count("rtc-offer"), 0);
+}
+
+void TstContractSignalling::peersCannotSpeakForTheRelay()
+{
+    const qint64 stream = startStream();
+    auto host = join(QStringLiteral("demo"), stream);
+    auto viewer = join(QString(), stream);
+    auto other = join(QString(), stream);
+    const std::string hostId = host->id().toStdString();
+    QTRY_COMPARE_WITH_TIMEOUT(host->presence(), 3, testing::kWaitMs);
+    other->send(Json{{"type", "video-join"}});
+    QCOMPARE(coerce::str(coerce::member(host->waitFor("video-join"), "peer_id")), other->id());
+    for (const char *type :
+         {"welcome", "presence", "video-peers", "video-join", "peer-left", "video-left"}) {
+        viewer->send(Json{{"type", type},
+                          {"to", hostId},
+                          {"count", -5},
+                          {"peers", Json::array({"p999"})},
+                          {"peer_id", other->id().toStdString()}});
+    }
+    viewer->send(Json{{"type", "video-join"}});
+    viewer->send(Json{{"type", "video-join"}}); // announced once
+    // One socket's messages are relayed in order: once this arrives, the rest was handled.
+    viewer->send(Json{{"type", "rtc-ice"}, {"to", hostId}, {"cand", {{"candidate", "c"}}}});
+    QVERIFY(!host->waitFor("rtc-ice").is_null());
+    QCOMPARE(host->count("welcome"), 1);
+    QCOMPARE(host->count("video-peers"), 0);
+    QCOMPARE(host->count("peer-left"), 0);
+    QCOMPARE(host->count("video-left"), 0);
+    QCOMPARE(host->count("video-join"), 2);
+    QCOMPARE(coerce::str(coerce::member(host->waitFor("video-join"), "peer_id")), viewer->id());
+    QCOMPARE(host->presence(), 3);
 }
 
 void TstContractSignalling::ignoresMalformedMessages()

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void notLiveEndsThePanelEvenForTheHost();
     void goesLiveByItselfOncePerEngine_data();
     void goesLiveByItselfOncePerEngine();
+    void goLiveIsStartedOnce();
     void endLiveAsksThenEnds_data();
     void endLiveAsksThenEnds();
     void meshEngineDrawsIntoThePanelsSink();
@@ -84,6 +85,7 @@ private:
     QByteArray m_ticket;
     QList<QByteArray> m_polls; // answered in turn; the last one again once they run out
     int m_endStatus = 200;
+    int m_pollDelayMs = 0;
     QList<QString> m_bases;
 };
 
@@ -95,6 +97,7 @@ void TstLivePanel::init()
     m_ticket = kHostTicket;
     m_polls = {R"({"live":true,"comments":[]})"};
     m_endStatus = 200;
+    m_pollDelayMs = 0;
     m_bases.clear();
     m_server->handler = [this](const HttpRequest &request) {
         if (request.rawPath.endsWith("/live-token")) {
@@ -108,7 +111,9 @@ void TstLivePanel::init()
             return m_endStatus == 200 ? json(200, R"({"ok":true,"live":false})")
                                       : json(m_endStatus, R"({"error":"Not your stream"})");
         }
-        return json(200, m_polls.size() > 1 ? m_polls.takeFirst() : m_polls.first());
+        HttpResponse poll = json(200, m_polls.size() > 1 ? m_polls.takeFirst() : m_polls.first());
+        poll.delayMs = m_pollDelayMs;
+        return poll;
     };
     liveEngines() = [this](const LiveTicket &ticket,
                            const QString &wsBase) -> std::unique_ptr<LiveEngine> {
@@ -170,6 +175,8 @@ void TstLivePanel::chatPollsAskAfterTheLargestId()
     m_polls = {
         R"({"live":true,"comments":[{"id":5,"name":"a","text":"hi"},{"id":9,"name":"b","text":"yo"},{"id":7,"name":"c","text":"ok"}]})",
         R"({"live":true,"comments":[]})"};
+    // Slower than the poll interval: a tick while a poll is out must not ask after 0 again.
+    m_pollDelayMs = 150;
     auto panel = openPanel();
     QSignalSpy chat(panel.get(), &LivePanel::chatArrived);
     QTRY_VERIFY_WITH_TIMEOUT(pollsAfter().size() >= 3, testing::kWaitMs);
@@ -225,6 +232,24 @@ void TstLivePanel::goesLiveByItselfOncePerEngine()
     QTRY_VERIFY_WITH_TIMEOUT(panel->engine() && m_bases.size() == 2, testing::kWaitMs);
     engine(*panel)->set(LiveState::Ready, QString());
     QCOMPARE(engine(*panel)->goLives, goLiveOnReady ? 1 : 0);
+}
+
+void TstLivePanel::goLiveIsStartedOnce()
+{
+    auto panel = openPanel(true);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->engine(), testing::kWaitMs);
+    FakeLiveEngine *fake = engine(*panel);
+    fake->goLiveDelayMs = 150;
+    fake->set(LiveState::Ready,
+              QStringLiteral("Your camera and mic go live when you press Go live."));
+    QCOMPARE(fake->goLives, 1);
+    QVERIFY(!panel->canGoLive()); // no Go live button while the camera opens
+    panel->goLive();
+    QCOMPARE(fake->goLives, 1);
+    // This engine stays ready: once it has answered, the button is back.
+    QTRY_VERIFY_WITH_TIMEOUT(panel->canGoLive(), testing::kWaitMs);
+    panel->goLive();
+    QCOMPARE(fake->goLives, 2);
 }
 
 void TstLivePanel::endLiveAsksThenEnds_data()

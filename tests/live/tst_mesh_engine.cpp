@@ -76,6 +76,13 @@ private Q_SLOTS:
     void socketFailures_data();
     void socketFailures();
     void oddMessagesAreIgnored();
+    void peersCannotSpeakForTheServer_data();
+    void peersCannotSpeakForTheServer();
+    void floodsFromOnePeerAreBounded_data();
+    void floodsFromOnePeerAreBounded();
+    void candidateIndexOutOfRangeIsNone_data();
+    void candidateIndexOutOfRangeIsNone();
+    void goingLiveTwiceOpensTheCameraOnce();
     void cameraFailures();
     void peerConfiguration_data();
     void peerConfiguration();
@@ -106,21 +113,42 @@ private:
                        QByteArray::number(marker + (hostKnown ? 1 : 0)) + "}");
         return QTest::qWaitFor([&] { return engine.viewers() == marker; }, testing::kWaitMs);
     }
-    // A viewer that receives the host's video.
-    std::unique_ptr<MeshEngine> watching(Signalling &signalling)
+    FakePeer *peer(int index) const { return m->peers.value(index).data(); }
+    // A host broadcasting to viewer "5", or a viewer watching host "7": one connection.
+    std::unique_ptr<MeshEngine> connected(Signalling &signalling, bool host)
     {
-        auto engine = joined(signalling, "viewer");
+        auto engine = joined(signalling, host ? "host" : "viewer");
         if (!engine) {
             return nullptr;
         }
-        signalling.say(R"({"type":"rtc-offer","from":"7","sdp":{"sdp":"v=0","type":"offer"}})");
+        if (host) {
+            testing::await(engine->goLive());
+            signalling.say(R"({"type":"video-join","peer_id":"5"})");
+        } else {
+            signalling.say(R"({"type":"rtc-offer","from":"7","sdp":{"sdp":"v=0","type":"offer"}})");
+        }
         if (!QTest::qWaitFor([&] { return peer(0) != nullptr; }, testing::kWaitMs)) {
             return nullptr;
         }
-        Q_EMIT peer(0)->remoteStream();
-        return engine->state() == LiveState::Watching ? std::move(engine) : nullptr;
+        if (!host) {
+            Q_EMIT peer(0)->remoteStream();
+        }
+        return engine;
     }
-    FakePeer *peer(int index) const { return m->peers.value(index).data(); }
+    // A candidate from the connected peer; once the peer holds it, everything said before it
+    // was handled.
+    bool mark(Signalling &signalling, bool host, const QString &candidate)
+    {
+        signalling.say(QStringLiteral(R"({"type":"rtc-ice","from":"%1","cand":{"candidate":"%2"}})")
+                           .arg(host ? "5" : "7", candidate)
+                           .toUtf8());
+        return QTest::qWaitFor(
+            [&] {
+                return peer(0) && !peer(0)->candidates.isEmpty() &&
+                       peer(0)->candidates.last().candidate == candidate;
+            },
+            testing::kWaitMs);
+    }
 
     std::shared_ptr<FakeMedia::Record> m;
 
@@ -275,6 +303,10 @@ void TstMeshEngine::presence_data()
     QTest::newRow("count as text")
         << QByteArray("viewer") << QByteArray(R"({"type":"presence","count":"5"})") << 2;
     QTest::newRow("no count") << QByteArray("viewer") << QByteArray(R"({"type":"presence"})") << 2;
+    QTest::newRow("negative") << QByteArray("viewer")
+                              << QByteArray(R"({"type":"presence","count":-5})") << 2;
+    QTest::newRow("beyond an int") << QByteArray("viewer")
+                                   << QByteArray(R"({"type":"presence","count":1e300})") << 2;
     QTest::newRow("host leaves itself out") << QByteArray("host") << five << 4;
     QTest::newRow("watching viewer leaves the host out") << QByteArray("watching") << five << 4;
     QTest::newRow("host alone") << QByteArray("host")
@@ -287,7 +319,8 @@ void TstMeshEngine::presence()
     QFETCH(QByteArray, message);
     QFETCH(int, viewers);
     Signalling signalling;
-    auto engine = role == "watching" ? watching(signalling) : joined(signalling, role.constData());
+    auto engine = role == "watching" ? connected(signalling, false)
+                                     : joined(signalling, role.constData());
     QVERIFY(engine);
     QVERIFY(settle(signalling, *engine, 2));
     QSignalSpy changed(engine.get(), &LiveEngine::changed);
@@ -391,6 +424,131 @@ void TstMeshEngine::oddMessagesAreIgnored()
     QVERIFY(settle(signalling, *engine, 4));
     QCOMPARE(engine->state(), LiveState::Waiting);
     QCOMPARE(signalling.typesSent(), (QStringList{"video-join"})); // no answer went out
+}
+
+void TstMeshEngine::peersCannotSpeakForTheServer_data()
+{
+    QTest::addColumn<bool>("host");
+    QTest::addColumn<QByteArray>("forged");
+    QTest::newRow("welcome to a broadcasting host")
+        << true << QByteArray(R"({"type":"welcome","from":"5"})");
+    QTest::newRow("a negative audience")
+        << true << QByteArray(R"({"type":"presence","from":"5","count":-5})");
+    QTest::newRow("invented peers")
+        << true << QByteArray(R"({"type":"video-peers","from":"5","peers":["x1","x2","x3"]})");
+    QTest::newRow("a join in another's name")
+        << true << QByteArray(R"({"type":"video-join","from":"5","peer_id":"x1"})");
+    QTest::newRow("another viewer made to leave")
+        << true << QByteArray(R"({"type":"peer-left","from":"6","peer_id":"5"})");
+    QTest::newRow("the host made to leave")
+        << false << QByteArray(R"({"type":"peer-left","from":"8","peer_id":"7"})");
+    QTest::newRow("welcome to a watching viewer")
+        << false << QByteArray(R"({"type":"welcome","from":"8"})");
+    QTest::newRow("an offer without a sender")
+        << false << QByteArray(R"({"type":"rtc-offer","sdp":{"sdp":"v=0","type":"offer"}})");
+}
+
+void TstMeshEngine::peersCannotSpeakForTheServer()
+{
+    QFETCH(bool, host);
+    QFETCH(QByteArray, forged);
+    Signalling signalling;
+    auto engine = connected(signalling, host);
+    QVERIFY(engine);
+    QVERIFY(settle(signalling, *engine, 2));
+    QVERIFY(mark(signalling, host, QStringLiteral("before")));
+    const LiveState state = engine->state();
+    const QStringList sent = signalling.received;
+
+    signalling.say(forged);
+    QVERIFY(mark(signalling, host, QStringLiteral("after")));
+    QCOMPARE(engine->state(), state);
+    QCOMPARE(engine->viewers(), 2);
+    QCOMPARE(m->peers.size(), 1);
+    QVERIFY(!peer(0)->closed);
+    QCOMPARE(signalling.received, sent);
+}
+
+void TstMeshEngine::floodsFromOnePeerAreBounded_data()
+{
+    QTest::addColumn<bool>("host");
+    QTest::addColumn<QByteArray>("flood");
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<int>("candidates");
+    // The host's first offer to "5", or the viewer's first answer to "7", is one of three.
+    QTest::newRow("joins") << true << QByteArray(R"({"type":"video-join","peer_id":"5"})") << 3
+                           << 0;
+    QTest::newRow("offers")
+        << false
+        << QByteArray(R"({"type":"rtc-offer","from":"7","sdp":{"sdp":"v","type":"offer"}})") << 3
+        << 0;
+    QTest::newRow("candidates") << true
+                                << QByteArray(
+                                       R"({"type":"rtc-ice","from":"5","cand":{"candidate":"c"}})")
+                                << 1 << 64;
+}
+
+void TstMeshEngine::floodsFromOnePeerAreBounded()
+{
+    QFETCH(bool, host);
+    QFETCH(QByteArray, flood);
+    QFETCH(int, connections);
+    QFETCH(int, candidates);
+    Signalling signalling;
+    auto engine = connected(signalling, host);
+    QVERIFY(engine);
+    for (int i = 0; i < 500; ++i) {
+        signalling.say(flood);
+    }
+    QVERIFY(settle(signalling, *engine, 7));
+    QCOMPARE(m->peers.size(), connections);
+    const QString reply = host ? QStringLiteral("rtc-offer") : QStringLiteral("rtc-answer");
+    // A connection replaced before its description went out sends none.
+    QTRY_VERIFY_WITH_TIMEOUT(signalling.typesSent().count(reply) >= 1, testing::kWaitMs);
+    QVERIFY(signalling.typesSent().count(reply) <= connections);
+    int taken = 0;
+    for (const auto &made : m->peers) {
+        taken += made ? int(made->candidates.size()) : 0;
+    }
+    QCOMPARE(taken, candidates);
+}
+
+void TstMeshEngine::candidateIndexOutOfRangeIsNone_data()
+{
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<int>("expected"); // -1: none
+    QTest::newRow("a media line") << QByteArray("1") << 1;
+    QTest::newRow("far beyond an int") << QByteArray("1e300") << -1;
+    QTest::newRow("beyond 32 bits") << QByteArray("4294967297") << -1;
+    QTest::newRow("negative") << QByteArray("-1") << -1;
+}
+
+void TstMeshEngine::candidateIndexOutOfRangeIsNone()
+{
+    QFETCH(QByteArray, index);
+    QFETCH(int, expected);
+    Signalling signalling;
+    auto engine = connected(signalling, true);
+    QVERIFY(engine);
+    signalling.say(R"({"type":"rtc-ice","from":"5","cand":{"candidate":"c","sdpMLineIndex":)" +
+                   index + "}}");
+    QTRY_COMPARE_WITH_TIMEOUT(peer(0)->candidates.size(), 1, testing::kWaitMs);
+    QCOMPARE(peer(0)->candidates[0].sdpMLineIndex.value_or(-1), expected);
+}
+
+void TstMeshEngine::goingLiveTwiceOpensTheCameraOnce()
+{
+    Signalling signalling;
+    auto engine = joined(signalling, "host");
+    QVERIFY(engine);
+    m->captureDelayMs = 100;
+    QCoro::Task<> first = engine->goLive();
+    testing::await(engine->goLive()); // pressed again while the camera opens
+    testing::await(std::move(first));
+    QCOMPARE(engine->state(), LiveState::Broadcasting);
+    QCOMPARE(m->calls.count(QStringLiteral("openCapture")), 1);
+    QVERIFY(settle(signalling, *engine, 1));
+    QCOMPARE(signalling.typesSent().count(QStringLiteral("video-join")), 1);
 }
 
 void TstMeshEngine::cameraFailures()

@@ -276,16 +276,32 @@ private Q_SLOTS:
         QVERIFY(!setup.engine->showsVideo());
     }
 
-    void viewerJoiningAPublishingHostWatchesOnceTheVideoComes()
+    void viewerJoiningAPublishingHostWatchesAtOnce_data()
     {
+        QTest::addColumn<bool>("mediaComes");
+        QTest::newRow("the host's video comes") << true;
+        QTest::newRow("the host stops before its video came") << false;
+    }
+    void viewerJoiningAPublishingHostWatchesAtOnce()
+    {
+        QFETCH(bool, mediaComes);
         RoomServer server;
         server.join = joinWith({participant(QStringLiteral("PA_host"),
                                             {track(QStringLiteral("TR_v"), s::TrackKind::Video)})});
         Setup setup(ticketFor(server.url(), false));
         testing::await(setup.engine->start());
-        Q_EMIT setup.subscriber()->remoteStream();
-        QCOMPARE(setup.engine->state(), LiveState::Watching);
-        QCOMPARE(setup.engine->viewers(), 1);
+        QCOMPARE(setup.engine->state(), LiveState::Watching); // not waiting for the first frame
+        QCOMPARE(setup.engine->videoTrack(), QStringLiteral("TR_v"));
+        QCOMPARE(setup.engine->viewers(), 1); // the host whose video shows is no viewer
+        if (mediaComes) {
+            Q_EMIT setup.subscriber()->remoteStream();
+            QCOMPARE(setup.engine->state(), LiveState::Watching);
+            QCOMPARE(setup.engine->videoTrack(), QStringLiteral("TR_v"));
+        }
+        // The host unpublishes: back to waiting either way.
+        server.say(s::ParticipantUpdate{{participant(QStringLiteral("PA_host"))}});
+        QTRY_COMPARE_WITH_TIMEOUT(setup.engine->state(), LiveState::Waiting, testing::kWaitMs);
+        QVERIFY(!setup.engine->showsVideo());
     }
 
     void hostGoesLiveAndMutes()
@@ -328,12 +344,15 @@ private Q_SLOTS:
     void goingLiveFails_data()
     {
         QTest::addColumn<bool>("captureFails");
-        QTest::newRow("no camera") << true;
-        QTest::newRow("server takes no tracks") << false;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no camera") << true << "Camera/mic permission is needed to broadcast.";
+        QTest::newRow("server takes no tracks")
+            << false << "The live server refused the broadcast.";
     }
     void goingLiveFails()
     {
         QFETCH(bool, captureFails);
+        QFETCH(QString, message);
         RoomServer server;
         server.join = joinWith({});
         server.publishes = false;
@@ -342,9 +361,24 @@ private Q_SLOTS:
         testing::await(setup.engine->start());
         testing::await(setup.engine->goLive());
         QCOMPARE(setup.engine->state(), LiveState::Failed);
-        QCOMPARE(setup.engine->message(),
-                 QStringLiteral("Camera/mic permission is needed to broadcast."));
+        QCOMPARE(setup.engine->message(), message);
         QCOMPARE(server.count<s::Offer>(), 0);
+    }
+
+    void goingLiveTwiceOpensTheCameraOnce()
+    {
+        RoomServer server;
+        server.join = joinWith({});
+        Setup setup(ticketFor(server.url(), true));
+        testing::await(setup.engine->start());
+        setup.record->captureDelayMs = 100;
+        QCoro::Task<> first = setup.engine->goLive();
+        testing::await(setup.engine->goLive()); // pressed again while the camera opens
+        testing::await(std::move(first));
+        QCOMPARE(setup.engine->state(), LiveState::Broadcasting);
+        QCOMPARE(setup.record->calls.count(QStringLiteral("openCapture")), 1);
+        QCOMPARE(setup.record->sending, (QList<bool>{false, true}));
+        QCOMPARE(server.count<s::AddTrack>(), 2);
     }
 
     void droppedRoom_data()
@@ -387,8 +421,13 @@ private Q_SLOTS:
         // An offer the WebRTC stack refuses stays unanswered; the next one is answered.
         server.say(s::Offer{QStringLiteral("unparsable"), 1});
         server.say(s::Offer{QStringLiteral("sub-offer"), 2});
+        // A candidate's numbers are checked, never narrowed blindly.
+        server.say(s::Trickle{QStringLiteral(R"({"candidate":"c","sdpMLineIndex":1e300})"),
+                              s::Target::Subscriber});
         server.say(s::ParticipantUpdate{{participant(QStringLiteral("PA_host"))}});
         QTRY_COMPARE_WITH_TIMEOUT(setup.engine->viewers(), 2, testing::kWaitMs);
+        QCOMPARE(setup.subscriber()->candidates.size(), 1);
+        QCOMPARE(setup.subscriber()->candidates[0].sdpMLineIndex, std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(server.last<s::Answer>(), testing::kWaitMs);
         QCOMPARE(server.count<s::Answer>(), 1);
         QCOMPARE(server.last<s::Answer>()->id, 2u);

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -34,7 +35,16 @@ VideoCard cardOf(qint64 id, const QString &src)
 
 const VideoCard kFileVideo = cardOf(9, QStringLiteral("up")); // three comments, one with a reply
 
+// A server toggle of the page as the user sees it and taps it.
+struct Toggle
+{
+    std::function<bool(const WatchScreen &)> isOn;
+    std::function<void(WatchScreen &)> tap;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Toggle)
 
 class TstWatchScreen : public QObject
 {
@@ -48,6 +58,8 @@ private Q_SLOTS:
     void loadFailures();
     void signedOutActionWaitsForSignIn_data();
     void signedOutActionWaitsForSignIn();
+    void signInFromAToggleKeepsWhatTheUserHad_data();
+    void signInFromAToggleKeepsWhatTheUserHad();
     void unauthorizedClearsTheSignIn();
     void rulesRefusal_data();
     void rulesRefusal();
@@ -228,6 +240,60 @@ void TstWatchScreen::signedOutActionWaitsForSignIn()
         QCOMPARE(screen->inWatchLater(), before);
         QVERIFY(messages().isEmpty());
     }
+}
+
+void TstWatchScreen::signInFromAToggleKeepsWhatTheUserHad_data()
+{
+    QTest::addColumn<Toggle>("toggle");
+    QTest::newRow("like") << Toggle{&WatchScreen::liked, &WatchScreen::toggleLike};
+    QTest::newRow("watch later") << Toggle{&WatchScreen::inWatchLater,
+                                           &WatchScreen::toggleWatchLater};
+    QTest::newRow("subscribe") << Toggle{
+        [](const WatchScreen &screen) {
+            return screen.channelValue().value<ChannelInfo>().subscribed;
+        },
+        &WatchScreen::toggleSubscription};
+}
+
+void TstWatchScreen::signInFromAToggleKeepsWhatTheUserHad()
+{
+    QFETCH(Toggle, toggle);
+    const auto asUser = loadedScreen(kFileVideo);
+    QVERIFY(asUser);
+    const bool wasOn = toggle.isOn(*asUser);
+    if (!wasOn) {
+        toggle.tap(*asUser);
+        QTRY_VERIFY_WITH_TIMEOUT(toggle.isOn(*asUser), testing::kWaitMs);
+    }
+    const auto restore = qScopeGuard([&] {
+        signIn(QStringLiteral("demo"));
+        const auto screen = loadedScreen(kFileVideo);
+        if (screen && toggle.isOn(*screen) != wasOn) {
+            toggle.tap(*screen);
+            QTRY_COMPARE_WITH_TIMEOUT(toggle.isOn(*screen), wasOn, testing::kWaitMs);
+        }
+    });
+    m_messages->clear();
+
+    signIn(QString());
+    const auto asGuest = loadedScreen(kFileVideo);
+    QVERIFY(asGuest);
+    QVERIFY(!toggle.isOn(*asGuest));
+    m_answer = [&](const QString &) {
+        signIn(QStringLiteral("demo"));
+        return QVariant();
+    };
+    toggle.tap(*asGuest);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screens, QStringList{QStringLiteral("screens/LoginScreen.qml")},
+                              testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(toggle.isOn(*asGuest), testing::kWaitMs);
+
+    // The server still has it on, and the page said nothing of a change.
+    const auto reloaded = loadedScreen(kFileVideo);
+    QVERIFY(reloaded);
+    QVERIFY(toggle.isOn(*reloaded));
+    QVERIFY(toggle.isOn(*asGuest));
+    QCOMPARE(messages(), QStringList());
 }
 
 void TstWatchScreen::unauthorizedClearsTheSignIn()

@@ -1,5 +1,7 @@
 #include "fake_live_engine.h"
 
+#include <QCoroTimer>
+
 namespace testing {
 
 QCoro::Task<> FakeLiveEngine::start()
@@ -11,7 +13,9 @@ QCoro::Task<> FakeLiveEngine::start()
 QCoro::Task<> FakeLiveEngine::goLive()
 {
     ++goLives;
-    co_return;
+    if (goLiveDelayMs > 0) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(goLiveDelayMs));
+    }
 }
 
 QCoro::Task<> FakeLiveEngine::switchCamera()

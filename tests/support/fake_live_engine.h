@@ -16,6 +16,7 @@ public:
     int goLives = 0;
     int cameraSwitches = 0;
     int closes = 0;
+    int goLiveDelayMs = 0; // a camera slow to open
 
     QCoro::Task<> start() override;
     QCoro::Task<> goLive() override;

@@ -2,6 +2,7 @@
 
 #include "live/mesh_media.h"
 
+#include <QCoroTimer>
 #include <QPointer>
 #include <QStringList>
 #include <memory>
@@ -53,6 +54,7 @@ public:
         QList<bool> sending;
         videos::Json lastConfiguration;
         bool captureFails = false;
+        int captureDelayMs = 0; // a camera slow to open
         bool switchFails = false;
         QList<videos::VideoSink *> sinks; // each one handed over, in turn (compared, never used)
     };
@@ -73,6 +75,9 @@ public:
     QCoro::Task<> openCapture() override
     {
         m->calls << QStringLiteral("openCapture");
+        if (m->captureDelayMs > 0) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(m->captureDelayMs));
+        }
         if (m->captureFails) {
             throw std::runtime_error("no camera");
         }

@@ -1,5 +1,7 @@
 #include "loopback_server.h"
 
+#include <QTimer>
+
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QUrl>
@@ -171,6 +173,16 @@ void LoopbackServer::finishRequest(QTcpSocket *socket, Connection &c)
     c.inBody = false;
     requests.append(c.request);
     const HttpResponse response = handler(c.request);
+    if (response.delayMs > 0) {
+        QTimer::singleShot(response.delayMs, socket,
+                           [socket, response] { respond(socket, response); });
+        return;
+    }
+    respond(socket, response);
+}
+
+void LoopbackServer::respond(QTcpSocket *socket, const HttpResponse &response)
+{
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty()) {

@@ -33,6 +33,7 @@ struct HttpResponse
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
     bool cutMidBody = false; // announce the whole body, send half, close
+    int delayMs = 0;         // a slow server: the answer goes out this much later
 };
 
 inline HttpResponse json(int status, const QByteArray &body)
@@ -61,6 +62,7 @@ private:
     struct Connection;
     void onReadyRead(QTcpSocket *socket);
     void finishRequest(QTcpSocket *socket, Connection &connection);
+    static void respond(QTcpSocket *socket, const HttpResponse &response);
 
     QTcpServer m_server;
     QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;

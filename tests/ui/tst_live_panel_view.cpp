@@ -323,9 +323,16 @@ void TstLivePanelView::goLiveFlagStartsTheBroadcast()
     const VideoCard card = startStream(QStringLiteral("Kirtan night"));
     FakeLiveEngine *engine = openLive(card, true);
     QVERIFY(engine);
+    engine->goLiveDelayMs = 30000; // the camera takes its time; the test does not wait for it
     engine->set(LiveState::Ready, QString());
     engine->set(LiveState::Ready, QString());
     QCOMPARE(engine->goLives, 1); // once, without a click
+    // No Go live button to press a second time while the camera opens.
+    QVERIFY(QQuickTest::qWaitForPolish(item(QStringLiteral("hostControls"))));
+    const QStringList names = testing::shownButtonNames(m_window);
+    QVERIFY2(!names.contains(QStringLiteral("Go live")) &&
+                 names.contains(QStringLiteral("End live")),
+             qPrintable(names.join(u',')));
 }
 
 QTEST_MAIN(TstLivePanelView)

@@ -22,6 +22,8 @@ class TstRecords : public QObject
 private Q_SLOTS:
     void integerRule_data();
     void integerRule();
+    void wholeNumberRule_data();
+    void wholeNumberRule();
     void textRule_data();
     void textRule();
     void flagRule_data();
@@ -67,6 +69,30 @@ void TstRecords::integerRule()
     QFETCH(QByteArray, value);
     QFETCH(qint64, expected);
     QCOMPARE(coerce::integer(Json::parse(value.toStdString())), expected);
+}
+
+void TstRecords::wholeNumberRule_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint64>("expected"); // -1: none
+    QTest::newRow("in range") << QByteArray("7") << qint64(7);
+    QTest::newRow("lowest") << QByteArray("0") << qint64(0);
+    QTest::newRow("highest") << QByteArray("65535") << qint64(65535);
+    QTest::newRow("above") << QByteArray("65536") << qint64(-1);
+    QTest::newRow("negative") << QByteArray("-5") << qint64(-1);
+    QTest::newRow("huge float") << QByteArray("1e300") << qint64(-1);
+    QTest::newRow("whole float") << QByteArray("7.0") << qint64(-1);
+    QTest::newRow("beyond 64 bits") << QByteArray("18446744073709551615") << qint64(-1);
+    QTest::newRow("text") << QByteArray("\"7\"") << qint64(-1);
+    QTest::newRow("null") << QByteArray("null") << qint64(-1);
+}
+
+void TstRecords::wholeNumberRule()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(qint64, expected);
+    QCOMPARE(coerce::wholeNumber(Json::parse(value.toStdString()), 0, 65535).value_or(-1),
+             expected);
 }
 
 void TstRecords::textRule_data()

@@ -1,9 +1,10 @@
 #include "sfu_room.h"
 
-#include "api/coerce.h"
 #include "api/json.h"
+#include "live/candidate_json.h"
 #include "live/mesh_media.h"
 #include "sfu_signal.h"
+#include "track_queue.h"
 #include "utils/signal_wait.h"
 
 #include <QDateTime>
@@ -80,24 +81,13 @@ Json configurationOf(const QList<sfu::IceServer> &servers)
 
 QString candidateInit(const IceCandidate &candidate)
 {
-    Json json{{"candidate", ss(candidate.candidate)}};
-    json["sdpMid"] = candidate.sdpMid ? Json(ss(*candidate.sdpMid)) : Json(nullptr);
-    json["sdpMLineIndex"] =
-        candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json(nullptr);
-    return qs(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return qs(candidateJson(candidate).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::optional<IceCandidate> candidateOf(const QString &init)
 {
     const std::optional<Json> json = readJsonObject(init.toUtf8());
-    if (!json) {
-        return std::nullopt;
-    }
-    const Json &index = coerce::member(*json, "sdpMLineIndex");
-    return IceCandidate{coerce::str(coerce::member(*json, "candidate")),
-                        coerce::nullableText(coerce::member(*json, "sdpMid")),
-                        index.is_number_integer() ? std::optional<int>(index.get<int>())
-                                                  : std::nullopt};
+    return json ? std::optional<IceCandidate>(candidateFromJson(*json)) : std::nullopt;
 }
 
 bool hasTrack(const QList<sfu::Track> &tracks, const QString &sid)
@@ -117,11 +107,12 @@ struct SfuRoom::Private
     Json configuration = Json{{"iceServers", Json::array()}};
     QString selfSid;
     std::map<QString, sfu::Participant> remote;
-    QStringList awaitingMedia;            // remote video tracks published, their media not here yet
+    TrackQueue awaitingMedia;             // remote video tracks published, their media not here yet
     int unclaimedVideo = 0;               // received video not yet matched to a track
     std::set<QString> subscribed;         // remote video tracks whose media has arrived
     std::map<QString, QString> published; // our track cid → sid
     QString audioSid;
+    bool publishing = false; // from the start of going live on, even when it failed
     std::vector<sfu::Offer> offers;
     bool answering = false;
     QTimer pingTimer;
@@ -154,9 +145,9 @@ int SfuRoom::remoteParticipants() const
     return int(d->remote.size());
 }
 
-QString SfuRoom::subscribedVideoTrack() const
+QString SfuRoom::videoTrack() const
 {
-    return d->subscribed.empty() ? QString() : *d->subscribed.rbegin();
+    return d->subscribed.empty() ? d->awaitingMedia.last() : *d->subscribed.rbegin();
 }
 
 MeshPeer *SfuRoom::subscriber() const
@@ -166,7 +157,7 @@ MeshPeer *SfuRoom::subscriber() const
 
 bool SfuRoom::publishing() const
 {
-    return d->publisher != nullptr;
+    return d->publishing;
 }
 
 QCoro::Task<> SfuRoom::connect(QString address, QString token)
@@ -271,9 +262,7 @@ void SfuRoom::handle(const sfu::Join &join)
         ++d->unclaimedVideo;
         claimVideo();
     });
-    for (const sfu::Participant &other : join.others) {
-        apply(other);
-    }
+    applyAll(join.others);
     d->lastPong = QDateTime::currentMSecsSinceEpoch();
     d->pingTimeoutMs = join.pingTimeout * 1000;
     if (join.pingInterval > 0) {
@@ -345,41 +334,60 @@ void SfuRoom::handle(const sfu::Trickle &trickle)
 
 void SfuRoom::handle(const sfu::ParticipantUpdate &update)
 {
-    for (const sfu::Participant &participant : update.participants) {
-        apply(participant);
+    applyAll(update.participants);
+}
+
+// One notice per kind for a whole update: a count taken once per update, not per person.
+void SfuRoom::applyAll(const QList<sfu::Participant> &participants)
+{
+    bool connected = false;
+    bool disconnected = false;
+    for (const sfu::Participant &participant : participants) {
+        switch (apply(participant)) {
+        case Presence::Arrived:
+            connected = true;
+            break;
+        case Presence::Left:
+            disconnected = true;
+            break;
+        case Presence::Same:
+            break;
+        }
+    }
+    if (connected) {
+        Q_EMIT participantConnected();
+    }
+    if (disconnected) {
+        Q_EMIT participantDisconnected();
     }
 }
 
-void SfuRoom::apply(const sfu::Participant &participant)
+SfuRoom::Presence SfuRoom::apply(const sfu::Participant &participant)
 {
     if (participant.sid == d->selfSid || participant.sid.isEmpty()) {
-        return;
+        return Presence::Same;
     }
     const auto found = d->remote.find(participant.sid);
     const QList<sfu::Track> before =
         found != d->remote.end() ? found->second.tracks : QList<sfu::Track>();
     if (participant.state == sfu::Participant::State::Disconnected) {
         if (found == d->remote.end()) {
-            return;
+            return Presence::Same;
         }
         d->remote.erase(found);
         dropTracks(before, {});
-        Q_EMIT participantDisconnected();
-        return;
+        return Presence::Left;
     }
     const bool added = found == d->remote.end();
     d->remote[participant.sid] = participant;
     dropTracks(before, participant.tracks);
     for (const sfu::Track &track : participant.tracks) {
-        if (track.kind == sfu::TrackKind::Video && !d->subscribed.count(track.sid) &&
-            !d->awaitingMedia.contains(track.sid)) {
+        if (track.kind == sfu::TrackKind::Video && !d->subscribed.count(track.sid)) {
             d->awaitingMedia.append(track.sid);
         }
     }
     claimVideo();
-    if (added) {
-        Q_EMIT participantConnected();
-    }
+    return added ? Presence::Arrived : Presence::Same;
 }
 
 void SfuRoom::handle(const sfu::TrackUnpublished &gone)
@@ -398,8 +406,10 @@ void SfuRoom::dropTracks(const QList<sfu::Track> &before, const QList<sfu::Track
         if (hasTrack(after, track.sid)) {
             continue;
         }
-        d->awaitingMedia.removeAll(track.sid);
-        if (d->subscribed.erase(track.sid)) {
+        // A track known but whose media had not come yet goes as well: a viewer may show it.
+        const bool known = d->awaitingMedia.contains(track.sid);
+        d->awaitingMedia.remove(track.sid);
+        if (d->subscribed.erase(track.sid) || known) {
             Q_EMIT trackUnsubscribed(track.sid);
         }
     }
@@ -442,12 +452,14 @@ void SfuRoom::handle(const sfu::Other &) {}
 
 QCoro::Task<> SfuRoom::publishCameraAndMicrophone()
 {
-    if (!connected() || d->publisher) {
+    if (!connected() || d->publishing) {
         throw std::runtime_error("not in a room, or already publishing");
     }
+    // Marked before the capture opens: a second go-live meanwhile must not open it again.
+    d->publishing = true;
     QPointer<SfuRoom> self(this);
     co_await d->media->openCapture();
-    if (!self || !connected() || d->publisher) {
+    if (!self || !connected()) {
         throw std::runtime_error("the room went away");
     }
     d->publisher = d->media->createPeer(d->configuration, true);
@@ -483,8 +495,11 @@ QCoro::Task<> SfuRoom::publishCameraAndMicrophone()
         auto published = waitForSignal(this, &SfuRoom::trackPublished, accepted);
         co_await std::move(published);
     }
-    if (!self || !connected() || timedOut) {
-        throw std::runtime_error("the server did not take the tracks");
+    if (!self || !connected()) {
+        throw std::runtime_error("the room went away");
+    }
+    if (timedOut) {
+        throw PublishRefused("the server did not take the tracks");
     }
     const SessionDescription offer = co_await d->publisher->offer();
     if (!self || !connected()) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <stdexcept>
 
 namespace videos {
 
@@ -44,13 +45,21 @@ public:
     QCoro::Task<> connect(QString url, QString token);
     bool connected() const;
     int remoteParticipants() const;
-    // The sid of a remote video track whose media has arrived, or "".
-    QString subscribedVideoTrack() const;
+    // The sid of a remote video track to show: the last whose media has arrived, else the
+    // last one published (its media follows), else "".
+    QString videoTrack() const;
     // The subscriber connection, whose received video the media can show.
     MeshPeer *subscriber() const;
 
-    // Opens camera and microphone and publishes both; throws when capture fails.
+    // The server did not take the tracks we offered to publish.
+    struct PublishRefused : std::runtime_error
+    {
+        using std::runtime_error::runtime_error;
+    };
+    // Opens camera and microphone and publishes both, once per room; throws what capture
+    // throws, PublishRefused, or another error when the room went away meanwhile.
     QCoro::Task<> publishCameraAndMicrophone();
+    // Going live has started (and may have failed since).
     bool publishing() const;
     void setMicrophoneEnabled(bool enabled);
 
@@ -87,7 +96,9 @@ private:
     void handle(const sfu::Mute &mute);
     void handle(const sfu::Pong &pong);
     void handle(const sfu::Other &other);
-    void apply(const sfu::Participant &participant);
+    enum class Presence { Same, Arrived, Left };
+    void applyAll(const QList<sfu::Participant> &participants);
+    Presence apply(const sfu::Participant &participant);
     void dropTracks(const QList<sfu::Track> &before, const QList<sfu::Track> &after);
     void claimVideo();
     QCoro::Task<> answerOffers();
