@@ -21,6 +21,7 @@ list(APPEND VIDEOS_QML_FILES
     components/FocusRing.qml
     components/SheetBackground.qml
     components/ConfirmDialog.qml
+    components/SignOutDialog.qml
 )
 list(APPEND VIDEOS_SOURCES
     app/look.h app/look.cpp
@@ -28,12 +29,12 @@ list(APPEND VIDEOS_SOURCES
     components/hud_background_painter.h components/hud_background_painter.cpp
     components/hud_panel_painter.h components/hud_panel_painter.cpp
 )
-# The soft shadows' shader, compiled at build time.
+# The soft shadows' and the rounded pictures' shaders, compiled at build time.
 find_package(Qt6 REQUIRED COMPONENTS ShaderTools)
 qt_add_shaders(videos_app "videos_look_shaders"
     PREFIX /videos/shaders
     BASE components/shaders
-    FILES components/shaders/soft_shadow.frag
+    FILES components/shaders/soft_shadow.frag components/shaders/rounded_image.frag
 )
 # The controls style, its own QML module "Hud".
 add_subdirectory(style)

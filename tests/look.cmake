@@ -5,6 +5,14 @@ qt_add_resources(tst_look "look_gallery" PREFIX /look FILES ui/LookGallery.qml)
 add_test(NAME tst_look_software COMMAND tst_look)
 set_tests_properties(tst_look_software PROPERTIES TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;VIDEOS_SETTINGS_FILE=${CMAKE_CURRENT_BINARY_DIR}/tst_look_software.settings.ini")
+# What only shader effects draw (the thumbnail's rounded corners) and the backdrop's grid,
+# on the GPU scene graph: Mesa on the test display.
+add_test(NAME tst_look_shaders COMMAND tst_look thumbnailIsCutToItsRoundedCorners
+    backgroundGridAndGlowsFollowTheLook)
+get_test_property(tst_look ENVIRONMENT look_environment)
+list(REMOVE_ITEM look_environment "QT_QPA_PLATFORM=offscreen")
+set_tests_properties(tst_look_shaders PROPERTIES TIMEOUT 300
+    ENVIRONMENT "${look_environment};QT_QPA_PLATFORM=xcb;VIDEOS_EXPECT_SHADERS=1")
 # No text item leaves its format to Qt's guess: server text with markup would be drawn as
 # markup and the pictures it names fetched.
 videos_test(tst_plain_text unit/tst_plain_text.cpp)

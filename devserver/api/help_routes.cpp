@@ -51,8 +51,8 @@ const std::vector<Topic> &topics()
           "वीडियो ऐप प्लेटफ़ॉर्म की फ़ीड दिखाता है, वीडियो चलाता है और आपकी लाइब्रेरी रखता है: बाद में देखें, "
           "इतिहास, पसंद किए वीडियो और प्लेलिस्ट।"},
          {{"Open the Home tab and pick a category.", "होम टैब खोलें और एक श्रेणी चुनें।"},
-          {"Tap a video to watch it; it resumes where you stopped.",
-           "देखने के लिए वीडियो पर टैप करें; यह वहीं से चलता है जहाँ आपने रोका था।"},
+          {"Click a video to watch it; it resumes where you stopped.",
+           "देखने के लिए वीडियो पर क्लिक करें; यह वहीं से चलता है जहाँ आपने रोका था।"},
           {"Sign in to like, comment, subscribe and save.",
            "पसंद, टिप्पणी, सदस्यता और सहेजने के लिए साइन इन करें।"}},
          {{"Your place in each video is saved every few seconds.",
@@ -74,9 +74,10 @@ const std::vector<Topic> &topics()
           "site, or broadcast live with chat.",
           "क्रिएटर कंप्यूटर से फ़ाइल अपलोड कर सकते हैं, दूसरी साइट के वीडियो का लिंक डाल सकते हैं, या चैट के साथ "
           "लाइव कर सकते हैं।"},
-         {{"Tap Upload and choose a video file.", "अपलोड पर टैप करें और वीडियो फ़ाइल चुनें।"},
+         {{"Click Upload and choose a video file.", "अपलोड पर क्लिक करें और वीडियो फ़ाइल चुनें।"},
           {"Add a title, category and who may see it.", "शीर्षक, श्रेणी और कौन देख सकता है, जोड़ें।"},
-          {"To stream, tap Go live, then Start.", "लाइव के लिए 'लाइव जाएं' और फिर 'शुरू करें' दबाएं।"}},
+          {"To stream, click Go live, then Start.",
+           "लाइव के लिए 'लाइव जाएं' और फिर 'शुरू करें' पर क्लिक करें।"}},
          {{"Uploads are checked and then appear on your channel.",
            "अपलोड जाँच के बाद आपके चैनल पर दिखते हैं।"},
           {"Share copies a link you can paste in WhatsApp or email.",
@@ -112,7 +113,7 @@ const std::vector<Topic> &topics()
          {"Send a video to Chat, Mail or Photos.", "वीडियो को चैट, मेल या फ़ोटो पर भेजें।"},
          {"Every TAMBIR app opens links to videos, so a shared link plays right here.",
           "हर TAMBIR ऐप वीडियो के लिंक खोलता है, इसलिए साझा किया लिंक यहीं चलता है।"},
-         {{"On a video, tap Share.", "वीडियो पर साझा करें दबाएं।"},
+         {{"On a video, click Share.", "वीडियो पर साझा करें पर क्लिक करें।"},
           {"Open Chat or Mail and paste the link.", "चैट या मेल खोलें और लिंक चिपकाएं।"}},
          {{"The link works for anyone who may see the video.",
            "लिंक हर उस व्यक्ति के लिए काम करता है जो वीडियो देख सकता है।"}},
@@ -130,8 +131,8 @@ const std::vector<Topic> &topics()
           "family.",
           "यह भाग दादा-दादी की रिकॉर्ड की हुई कहानियाँ, गीत और आशीर्वाद परिवार के अनुसार रखता है।"},
          {{"Open the Vizarezev tab.", "विज़रेज़ेव टैब खोलें।"},
-          {"Choose a family strip and tap a recording.",
-           "परिवार की पट्टी चुनें और रिकॉर्डिंग पर टैप करें।"}},
+          {"Choose a family strip and click a recording.",
+           "परिवार की पट्टी चुनें और रिकॉर्डिंग पर क्लिक करें।"}},
          {{"New recordings appear at the start of each strip.",
            "नई रिकॉर्डिंग हर पट्टी की शुरुआत में आती हैं।"}},
          {{"Record in a quiet room for the clearest sound.",
@@ -149,9 +150,9 @@ const std::vector<Topic> &topics()
           "them.",
           "साइन इन किया हर व्यक्ति वीडियो या टिप्पणी की शिकायत कर सकता है। जिसकी शिकायत हुई उसे नहीं "
           "बताया जाता कि किसने की।"},
-         {{"On the video or comment, tap Report.", "वीडियो या टिप्पणी पर 'शिकायत करें' दबाएं।"},
+         {{"On the video or comment, click Report.", "वीडियो या टिप्पणी पर 'शिकायत करें' पर क्लिक करें।"},
           {"Pick a reason and add a note if you like.", "एक कारण चुनें और चाहें तो नोट जोड़ें।"},
-          {"Tap Send report.", "'शिकायत भेजें' दबाएं।"}},
+          {"Click Send report.", "'शिकायत भेजें' पर क्लिक करें।"}},
          {{"Reports are reviewed by our team within a day.", "हमारी टीम एक दिन में शिकायतें देखती है।"},
           {"For your data, write to the Grievance Officer.",
            "अपने डेटा के लिए शिकायत अधिकारी को लिखें।"}},
@@ -168,10 +169,10 @@ const std::vector<Topic> &topics()
          {"The apps page lists every TAMBIR app. Updates download by themselves and install when "
           "you close the app.",
           "ऐप पेज हर TAMBIR ऐप दिखाता है। अपडेट अपने आप डाउनलोड होते हैं और ऐप बंद करने पर इंस्टॉल होते हैं।"},
-         {{"Tap the apps button at the top.", "ऊपर ऐप बटन दबाएं।"},
-          {"Tap Update when a new version is offered.", "नया संस्करण मिलने पर अपडेट दबाएं।"},
-          {"Tap Connect to share your profile with the other apps.",
-           "अपनी प्रोफ़ाइल दूसरे ऐप्स से साझा करने के लिए जोड़ें दबाएं।"}},
+         {{"Click the apps button at the top.", "ऊपर ऐप बटन पर क्लिक करें।"},
+          {"Click Update when a new version is offered.", "नया संस्करण मिलने पर अपडेट पर क्लिक करें।"},
+          {"Click Connect to share your profile with the other apps.",
+           "अपनी प्रोफ़ाइल दूसरे ऐप्स से साझा करने के लिए जोड़ें पर क्लिक करें।"}},
          {{"Your profile is entered once and used by every app.",
            "आपकी प्रोफ़ाइल एक बार भरी जाती है और हर ऐप उसे उपयोग करता है।"}},
          {{"Restart now installs an update at once.", "'अभी रीस्टार्ट करें' अपडेट तुरंत इंस्टॉल करता है।"}},
@@ -187,7 +188,7 @@ const std::vector<Topic> &topics()
          {"The Hub opens every TAMBIR app, keeps your profile, and shows news from the TAMBIR "
           "team.",
           "हब हर TAMBIR ऐप खोलता है, आपकी प्रोफ़ाइल रखता है और TAMBIR टीम की ख़बरें दिखाता है।"},
-         {{"Open the apps page and tap TAMBIR Hub.", "ऐप पेज खोलें और TAMBIR हब दबाएं।"}},
+         {{"Open the apps page and click TAMBIR Hub.", "ऐप पेज खोलें और TAMBIR हब पर क्लिक करें।"}},
          {{"Profile changes reach every app on this computer.",
            "प्रोफ़ाइल के बदलाव इस कंप्यूटर के हर ऐप तक पहुँचते हैं।"}},
          {{"Start with the Hub on a new computer.", "नए कंप्यूटर पर हब से शुरू करें।"}},
@@ -311,8 +312,9 @@ Json answer(const QString &question, bool hindi)
         return Json{
             {"ok", true},
             {"answer",
-             hindi ? "इसका उत्तर अभी सहायता में नहीं मिला। **सहायता से संपर्क करें** दबाएं, हम आपको जवाब देंगे।"
-                   : "I could not find that in the help yet. Tap **Contact support** and we will "
+             hindi ? "इसका उत्तर अभी सहायता में नहीं मिला। **सहायता से संपर्क करें** पर क्लिक करें, हम आपको "
+                     "जवाब देंगे।"
+                   : "I could not find that in the help yet. Click **Contact support** and we will "
                      "reply to you."},
             {"sources", Json::array()}};
     }

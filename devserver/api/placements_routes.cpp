@@ -116,7 +116,7 @@ Json layout(const QString &type, const QString &pos, const Lang &l, const QStrin
         for (int i = 0; i < 3; ++i) {
             Json card{{"icon", icons[i]},
                       {"title", l.pick(titles[i][0], titles[i][1])},
-                      {"text", l.pick("Free for TAMBIR users — tap to see more.",
+                      {"text", l.pick("Free for TAMBIR users — click to see more.",
                                       "TAMBIR उपयोगकर्ताओं के लिए मुफ़्त — और देखें।")},
                       {"url", url(pages[i])}};
             if (type == QLatin1String("cards")) {

@@ -55,11 +55,8 @@ ToolButton {
         }
     }
 
-    ConfirmDialog {
+    SignOutDialog {
         id: signOutDialog
         objectName: "accountSignOutDialog"
-        title: qsTr("Sign out?")
-        confirmText: qsTr("Sign out")
-        onConfirmed: Session.signOut()
     }
 }

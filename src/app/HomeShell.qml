@@ -66,9 +66,11 @@ FocusScope {
                 spacing: 4
 
                 Icon {
+                    objectName: "appMark"
                     name: "smart_display"
                     size: 28
                     color: Theme.brand
+                    TextGlow { color: Theme.alpha(Theme.brand, 0.55); blur: 12 }
                 }
                 Label {
                     objectName: "appTitle"
@@ -225,7 +227,7 @@ FocusScope {
                             textFormat: Text.PlainText
                             text: qsTranslate("tab", modelData)
                             font.pixelSize: 11
-                            font.bold: true
+                            font.weight: Font.ExtraBold
                         }
                     }
                 }
@@ -242,6 +244,7 @@ FocusScope {
                             height: 64
                             tabIndex: index
                             labelSize: 11
+                            indicatorOpacity: 0.18
                         }
                     }
                 }
@@ -330,6 +333,7 @@ FocusScope {
                         height: bottomBar.height
                         tabIndex: index
                         labelSize: 10.5
+                        indicatorOpacity: 0.20
                     }
                 }
             }
@@ -370,6 +374,7 @@ FocusScope {
         id: destination
         property int tabIndex
         property real labelSize: 11
+        property real indicatorOpacity: 0.18
         readonly property bool selected: shellController.selectedTab === tabIndex
 
         text: qsTranslate("tab", shellController.tabLabels[tabIndex])
@@ -389,13 +394,14 @@ FocusScope {
 
         contentItem: Item {
             Rectangle {
+                objectName: "destinationIndicator"
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.top: parent.top
                 anchors.topMargin: 6
                 width: 56
                 height: 30
                 radius: 15
-                color: destination.selected ? Theme.alpha(Theme.accent, 0.18) : "transparent"
+                color: destination.selected ? Theme.alpha(Theme.accent, destination.indicatorOpacity) : "transparent"
                 Icon {
                     anchors.centerIn: parent
                     name: shellController.tabIcons[destination.tabIndex]
@@ -415,7 +421,7 @@ FocusScope {
                 text: destination.text
                 color: destination.selected ? Theme.accent : Theme.muted
                 font.pixelSize: destination.labelSize
-                font.bold: destination.selected
+                font.weight: destination.selected ? Font.ExtraBold : Font.Normal
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 7
                 horizontalAlignment: Text.AlignHCenter

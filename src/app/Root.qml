@@ -61,6 +61,8 @@ Item {
         function onClosing() { NowPlaying.closePlayer() }
     }
 
+    DialogPalette { window: root.Window.window }
+
     Component.onCompleted: NowPlaying.miniAvailable = true
     Component.onDestruction: NowPlaying.miniAvailable = false
 }

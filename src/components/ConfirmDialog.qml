@@ -29,6 +29,7 @@ Dialog {
     onClosed: dialog.answered(dialog._confirming)
 
     Label {
+        objectName: "confirmText"
         width: parent.width
         visible: dialog.text.length > 0
         text: dialog.text

@@ -3,7 +3,8 @@ import QtQuick
 import Videos
 
 // A 16:9 thumbnail with its badges and the resume bar. While the image loads nothing is
-// drawn; without an image, or when it fails, the placeholder stands in.
+// drawn; without an image, or when it fails, the placeholder stands in. The image is cut to
+// the rounded corners where shader effects run; elsewhere it is drawn square.
 Item {
     id: thumb
     property string source
@@ -34,7 +35,26 @@ Item {
         // Decoded at the size shown, not the size sent.
         sourceSize.width: Math.ceil(thumb.width)
         sourceSize.height: Math.ceil(thumb.height)
-        visible: status === Image.Ready
+        visible: status === Image.Ready && !roundedImage.available
+    }
+
+    ShaderEffect {
+        id: roundedImage
+        objectName: "roundedImage"
+        readonly property bool available: GraphicsInfo.shaderType === GraphicsInfo.RhiShader
+        // The decoded picture covers the box: the part of it that shows.
+        readonly property real cover: Math.max(width / Math.max(1, image.implicitWidth),
+                                               height / Math.max(1, image.implicitHeight))
+        property var source: image
+        property size boxSize: Qt.size(width, height)
+        property real corner: Math.min(thumb.radius, width / 2, height / 2)
+        property size sourceScale: Qt.size(Math.min(1, width / (image.implicitWidth * cover)),
+                                           Math.min(1, height / (image.implicitHeight * cover)))
+        property point sourceOffset: Qt.point((1 - sourceScale.width) / 2, (1 - sourceScale.height) / 2)
+
+        anchors.fill: parent
+        visible: available && image.status === Image.Ready
+        fragmentShader: "qrc:/videos/shaders/rounded_image.frag.qsb"
     }
 
     Rectangle {
@@ -63,10 +83,10 @@ Item {
     Repeater {
         model: thumb.isLive || thumb.isShort ? 1 : 0
 
+        // Placed, not anchored: a repeater's item has no parent yet when first bound.
         Badge {
-            anchors.left: parent.left
-            anchors.top: parent.top
-            anchors.margins: 8
+            x: 8
+            y: 8
             text: thumb.isLive ? "● LIVE" : "SHORT"
             tint: thumb.isLive ? Theme.alert : Theme.shortBlue
             glows: true

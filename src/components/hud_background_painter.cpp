@@ -6,15 +6,17 @@
 #include <QQuickWindow>
 #include <QRadialGradient>
 #include <QSGImageNode>
+#include <QSGRectangleNode>
 
 namespace videos {
 
 namespace {
 
-// The backdrop is soft washes and glows under a faint grid: drawn at half the window's
-// pixels and scaled up, it looks the same and its texture takes a quarter of the memory.
-// Nearest filtering: the window redraws it on every video frame, and one texel per pixel
-// is the cheapest a software renderer can sample.
+// The washes and glows are soft: drawn at half the window's pixels and scaled up, they look
+// the same and their texture takes a quarter of the memory. Nearest filtering: the window
+// redraws it on every video frame, and one texel per pixel is the cheapest a software
+// renderer can sample. The grid's 1-px lines would come out 2 px wide there, every other one
+// lost, so they are rectangles of their own over it, at the window's own resolution.
 constexpr qreal kTextureScale = 0.5;
 
 void fillRadialGlow(QPainter *painter, const QRectF &area, QPointF centre, qreal radius,
@@ -66,16 +68,45 @@ QSGNode *HudBackgroundPainter::updatePaintNode(QSGNode *old, UpdatePaintNodeData
             QPainter painter(&image);
             paint(&painter);
         }
-        // A new node for a new picture: the old one takes its texture with it.
+        // A new node for a new picture: the old one takes its texture and its grid with it.
         delete node;
         node = window()->createImageNode();
         node->setOwnsTexture(true);
         node->setTexture(window()->createTextureFromImage(image));
         node->setFiltering(QSGTexture::Nearest);
+        addGridNodes(node);
         m_stale = false;
     }
     node->setRect(boundingRect());
     return node;
+}
+
+void HudBackgroundPainter::addGridNodes(QSGNode *parent) const
+{
+    for (const QRectF &line : gridLines()) {
+        QSGRectangleNode *rect = window()->createRectangleNode();
+        rect->setRect(line);
+        rect->setColor(gridColor());
+        rect->setFlag(QSGNode::OwnedByParent);
+        parent->appendChildNode(rect);
+    }
+}
+
+QList<QRectF> HudBackgroundPainter::gridLines() const
+{
+    QList<QRectF> lines;
+    for (int x = 0; x < width(); x += kGridStep) {
+        lines.append(QRectF(x, 0, 1, height()));
+    }
+    for (int y = 0; y < height(); y += kGridStep) {
+        lines.append(QRectF(0, y, width(), 1));
+    }
+    return lines;
+}
+
+QColor HudBackgroundPainter::gridColor() const
+{
+    return m_dark ? withAlpha(Qt::white, 0.035) : withAlpha(m_accent, 0.05);
 }
 
 void HudBackgroundPainter::setAccent(const QColor &color)
@@ -122,7 +153,6 @@ void HudBackgroundPainter::paint(QPainter *painter)
 {
     paintWash(painter);
     paintGlows(painter);
-    paintGrid(painter);
 }
 
 void HudBackgroundPainter::paintWash(QPainter *painter) const
@@ -141,20 +171,6 @@ void HudBackgroundPainter::paintGlows(QPainter *painter) const
                    m_dark ? 0.16 : 0.07);
     fillRadialGlow(painter, area, {0.95 * width(), 0.92 * height()}, 0.9 * reach, m_secondary,
                    m_dark ? 0.12 : 0.05);
-}
-
-void HudBackgroundPainter::paintGrid(QPainter *painter) const
-{
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(QPen(m_dark ? withAlpha(Qt::white, 0.035) : withAlpha(m_accent, 0.05), 1));
-    for (int x = 0; x <= width(); x += kGridStep) {
-        painter->drawLine(QPointF(x, 0), QPointF(x, height()));
-    }
-    for (int y = 0; y <= height(); y += kGridStep) {
-        painter->drawLine(QPointF(0, y), QPointF(width(), y));
-    }
-    painter->restore();
 }
 
 } // namespace videos

@@ -7,9 +7,10 @@
 namespace videos {
 
 // The screen backdrop of the look: a vertical wash toward the accent, an accent glow at the
-// top left, a secondary glow at the bottom right and a faint 36-px grid. Painted into a
-// half-resolution texture that is redrawn only when a colour, the brightness or the size
-// changes; the picture is not kept on the CPU side once the texture holds it.
+// top left, a secondary glow at the bottom right and a faint grid of 1-px lines every 36 px.
+// The wash and glows are painted into a half-resolution texture, the grid lines are drawn
+// over it at full resolution; both are remade only when a colour, the brightness or the size
+// changes, and the picture is not kept on the CPU side once the texture holds it.
 class HudBackgroundPainter : public QQuickItem
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ public:
     bool dark() const { return m_dark; }
     void setDark(bool dark);
 
+    // The wash and the glows; the grid is drawn over them.
     virtual void paint(QPainter *painter);
 
 Q_SIGNALS:
@@ -49,7 +51,9 @@ private:
     void repaint();
     void paintWash(QPainter *painter) const;
     void paintGlows(QPainter *painter) const;
-    void paintGrid(QPainter *painter) const;
+    void addGridNodes(QSGNode *parent) const;
+    QList<QRectF> gridLines() const;
+    QColor gridColor() const;
 
     QColor m_accent{0xFF, 0x3D, 0x5A};
     QColor m_secondary{0x3D, 0xB4, 0xFF};

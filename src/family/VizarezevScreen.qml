@@ -134,13 +134,26 @@ Page {
             }
 
             // Recording, one button per topic.
-            Label {
+            RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 6
-                text: "🎙️ " + qsTr("Record for the grandchildren")
-                font.pixelSize: 16
-                font.bold: true
-                wrapMode: Text.Wrap
+                spacing: 6
+                // In the colour emoji font itself: the microphone's glyph would otherwise come
+                // from a fallback whose picture is cut at the left.
+                Label {
+                    objectName: "recordEmoji"
+                    text: "🎙️"
+                    font.family: "Noto Color Emoji"
+                    font.pixelSize: 16
+                    Layout.alignment: Qt.AlignTop
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("Record for the grandchildren")
+                    font.pixelSize: 16
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                }
             }
             Label {
                 Layout.fillWidth: true
@@ -219,55 +232,25 @@ Page {
                 message: qsTr("No Vizarezev videos yet. Ask a grandparent to record the first story, or add family members in your Domvara.")
             }
 
-            // The family's videos, by topic.
-            Repeater {
-                model: controller.groups
-                ColumnLayout {
-                    id: topic
-                    required property VizarezevGroup modelData
-                    Layout.fillWidth: true
-                    visible: modelData.cards.count > 0
-                    spacing: 8
-                    Label {
-                        Layout.fillWidth: true
-                        Layout.topMargin: 8
-                        text: (topic.modelData.icon + " " + qsTranslate("vizarezev", topic.modelData.label)).trim()
-                        textFormat: Text.PlainText
-                        font.pixelSize: 16
-                        font.bold: true
-                        wrapMode: Text.Wrap
-                    }
-                    FamilyStrip {
-                        id: topicStrip
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 300
-                        cards: topic.modelData.cards
-                        onOpened: (card) => Navigator.openVideo(card)
-                        onChannelOpened: (owner, src) => Navigator.openChannel(owner, src)
-                        onActiveFocusChanged: if (activeFocus) page.reveal(topicStrip)
-                    }
-                }
-            }
-
-            ColumnLayout {
+            // The family's videos, by topic. A topic takes the width of its cards, so topics
+            // with few videos sit side by side instead of leaving the page's width empty.
+            Flow {
+                id: shelves
                 Layout.fillWidth: true
-                visible: controller.other.count > 0
-                spacing: 8
-                Label {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 8
-                    text: "🎬 " + qsTr("More from the family")
-                    font.pixelSize: 16
-                    font.bold: true
+                spacing: 14
+                Repeater {
+                    model: controller.groups
+                    Shelf {
+                        required property VizarezevGroup modelData
+                        visible: modelData.cards.count > 0
+                        heading: (modelData.icon + " " + qsTranslate("vizarezev", modelData.label)).trim()
+                        cards: modelData.cards
+                    }
                 }
-                FamilyStrip {
-                    id: otherStrip
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 300
+                Shelf {
+                    visible: controller.other.count > 0
+                    heading: "🎬 " + qsTr("More from the family")
                     cards: controller.other
-                    onOpened: (card) => Navigator.openVideo(card)
-                    onChannelOpened: (owner, src) => Navigator.openChannel(owner, src)
-                    onActiveFocusChanged: if (activeFocus) page.reveal(otherStrip)
                 }
             }
         }
@@ -276,5 +259,40 @@ Page {
     BackShortcut {
         screenItem: page
         requestId: page.requestId
+    }
+
+    // A topic's heading over a strip of its videos, as wide as its cards (at most the page).
+    component Shelf: Column {
+        id: shelf
+        property string heading
+        property VideoCardModel cards
+        readonly property real cardsWidth: cards ? cards.count * (280 + 8) - 8 + 2 * 10 : 0
+        width: Math.min(shelves.width, Math.max(cardsWidth, Math.ceil(headingWords.advanceWidth)))
+        spacing: 8
+        topPadding: 8
+        // The heading's width on one line: a wrapping label's own width would follow the shelf's.
+        TextMetrics {
+            id: headingWords
+            font: headingText.font
+            text: shelf.heading
+        }
+        Label {
+            id: headingText
+            width: parent.width
+            text: shelf.heading
+            textFormat: Text.PlainText
+            font.pixelSize: 16
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        FamilyStrip {
+            id: strip
+            width: parent.width
+            height: 300
+            cards: shelf.cards
+            onOpened: (card) => Navigator.openVideo(card)
+            onChannelOpened: (owner, src) => Navigator.openChannel(owner, src)
+            onActiveFocusChanged: if (activeFocus) page.reveal(strip)
+        }
     }
 }

@@ -40,8 +40,10 @@ VizarezevScreen::View VizarezevScreen::view() const
 
 QString VizarezevScreen::summaryLine() const
 {
-    return QString::number(m_total) + QLatin1Char(' ') + t(QStringLiteral("videos")) +
-           QStringLiteral(" · ") + QString::number(m_familySize) + QLatin1Char(' ') +
+    // "people in the family" has no singular in the catalogue; "video" has.
+    const QString videos = t(m_total == 1 ? QStringLiteral("video") : QStringLiteral("videos"));
+    return QString::number(m_total) + QLatin1Char(' ') + videos + QStringLiteral(" · ") +
+           QString::number(m_familySize) + QLatin1Char(' ') +
            t(QStringLiteral("people in the family"));
 }
 

@@ -37,8 +37,7 @@ Page {
                 objectName: "rulesTitle"
                 text: controller.title
                 color: Theme.text
-                font.pixelSize: 20
-                font.bold: true
+                font.pixelSize: 19
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }

@@ -28,7 +28,7 @@ Item {
         width: parent.width
         visible: strip.list.loaded && strip.list.cards.count === 0
         text: strip.emptyText
-        color: Theme.secondary
+        color: Theme.muted // an empty state, not a link
         wrapMode: Text.WordWrap
     }
 

@@ -218,7 +218,7 @@ FocusScope {
                         objectName: "noPlaylists"
                         visible: library.playlistsLoaded && library.playlists.count === 0
                         text: qsTr("Make a playlist, then add videos to it with Save.")
-                        color: Theme.secondary
+                        color: Theme.muted
                         wrapMode: Text.WordWrap
                         Layout.fillWidth: true
                     }
@@ -303,11 +303,8 @@ FocusScope {
         }
     }
 
-    ConfirmDialog {
+    SignOutDialog {
         id: signOutDialog
         objectName: "signOutDialog"
-        title: qsTr("Sign out?")
-        confirmText: qsTr("Sign out")
-        onConfirmed: Session.signOut()
     }
 }

@@ -140,7 +140,7 @@ Page {
             width: parent.width
             visible: controller.count === 0
             iconName: "playlist_play"
-            message: qsTr("This playlist is empty. Open a video and tap Save.")
+            message: qsTr("This playlist is empty. Open a video and click Save.")
         }
     }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtQmlIntegration>
 
+#include <optional>
+
 namespace videos {
 
 // What both live engines share: the state the live panel shows and the operations it
@@ -53,16 +55,23 @@ Q_SIGNALS:
 
 protected:
     void setViewers(int viewers);
+    // Everyone in the room as the engine hears it. `viewers` leaves the host out where it is
+    // known to be there: this engine as the host, or the host whose video is being watched.
+    void setPeople(int people);
+    std::optional<int> people() const { return m_people; }
     void setMicOn(bool on);
     // A failed engine sends nothing more: the host's camera and microphone stop, so its
     // viewers never go on seeing a broadcast its host sees failed.
     virtual void stopSending() {}
 
 private:
+    int viewersAmong(int people) const;
+
     LiveTicket m_ticket;
     State m_state = State::Connecting;
     QString m_message = QStringLiteral("Connecting to the live stream…");
     int m_viewers = 0;
+    std::optional<int> m_people;
     bool m_micOn = true;
 };
 

@@ -170,7 +170,7 @@ QCoro::Task<> MeshEngine::handleFromServer(QString type, Json message)
     } else if (type == QLatin1String("presence")) {
         const std::optional<qint64> count = coerce::wholeNumber(coerce::member(message, "count"), 0,
                                                                 std::numeric_limits<int>::max());
-        setViewers(count ? int(*count) : viewers());
+        setPeople(count ? int(*count) : people().value_or(0));
     } else if (type == QLatin1String("video-peers")) {
         const Json &peers = coerce::member(message, "peers");
         if (isHost() && m_localStream && peers.is_array()) {

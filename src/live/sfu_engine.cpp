@@ -180,7 +180,7 @@ void SfuEngine::show(const QString &track)
 
 void SfuEngine::countViewers()
 {
-    setViewers(m_room->remoteParticipants() + 1);
+    setPeople(m_room->remoteParticipants() + 1);
 }
 
 void SfuEngine::onTrackSubscribed(const QString &sid)

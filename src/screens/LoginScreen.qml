@@ -36,8 +36,7 @@ Page {
             Label {
                 text: qsTr("Sign in")
                 color: Theme.text
-                font.pixelSize: 20
-                font.bold: true
+                font.pixelSize: 19
                 Layout.fillWidth: true
             }
         }

@@ -5,6 +5,7 @@
 #include "api/coerce.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QUrl>
@@ -187,8 +188,17 @@ void TstContractSuite::content()
 
 void TstContractSuite::helpTopics()
 {
+    // A desktop's help says click, in both languages the server writes.
+    const QRegularExpression touch(QStringLiteral("\\btap\\b|टैप"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    const HttpAnswer hindi = get(QStringLiteral("/api/v1/help/app/videos?lang=hi"));
+    QCOMPARE(hindi.status, 200);
+    QVERIFY(hasDevanagari(QString::fromUtf8(hindi.body)));
+    QVERIFY(!QString::fromUtf8(hindi.body).contains(touch));
+
     const HttpAnswer answer = get(QStringLiteral("/api/v1/help/app/videos"));
     QCOMPARE(answer.status, 200);
+    QVERIFY(!QString::fromUtf8(answer.body).contains(touch));
     const Json topics = member(answer.json(), "topics");
     QVERIFY(topics.is_array() && topics.size() >= 8);
     QCOMPARE(str(member(topics[0], "id")), QStringLiteral("videos-app"));
@@ -243,6 +253,9 @@ void TstContractSuite::helpAsk()
     }
     const QString text = str(member(answer.json(), "answer"));
     QVERIFY(text.contains(QLatin1String("**")));
+    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("\\btap\\b|टैप"),
+                                               QRegularExpression::CaseInsensitiveOption)),
+             qPrintable(text));
     const Json sources = member(answer.json(), "sources");
     QVERIFY(sources.is_array());
     if (source.isEmpty()) {

@@ -119,11 +119,13 @@ private:
                    ? std::move(engine)
                    : nullptr;
     }
-    // Messages are handled in order: once this count shows, everything said before it was.
+    // Messages are handled in order: once this many viewers show, everything said before
+    // them was. The count the server sends holds the host where the engine knows it is in.
     static bool settle(Signalling &signalling, MeshEngine &engine, int marker)
     {
-        signalling.say(QByteArray(R"({"type":"presence","count":)") + QByteArray::number(marker) +
-                       "}");
+        const bool hostKnown = engine.isHost() || engine.state() == LiveState::Watching;
+        signalling.say(QByteArray(R"({"type":"presence","count":)") +
+                       QByteArray::number(marker + (hostKnown ? 1 : 0)) + "}");
         return QTest::qWaitFor([&] { return engine.viewers() == marker; }, testing::kWaitMs);
     }
     FakePeer *peer(int index) const { return m->peers.value(index).data(); }
@@ -302,23 +304,35 @@ void TstMeshEngine::answersAndCandidatesReachOnlyKnownPeers()
         R"({"type":"rtc-ice","to":"5","cand":{"candidate":"candidate:1 1 UDP","sdpMid":null,"sdpMLineIndex":0}})");
 }
 
+// The server counts everyone in the room; the host is no viewer of its own stream.
 void TstMeshEngine::presence_data()
 {
+    QTest::addColumn<QByteArray>("role");
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<int>("viewers");
-    QTest::newRow("count") << QByteArray(R"({"type":"presence","count":5})") << 5;
-    QTest::newRow("count as text") << QByteArray(R"({"type":"presence","count":"5"})") << 2;
-    QTest::newRow("no count") << QByteArray(R"({"type":"presence"})") << 2;
-    QTest::newRow("negative") << QByteArray(R"({"type":"presence","count":-5})") << 2;
-    QTest::newRow("beyond an int") << QByteArray(R"({"type":"presence","count":1e300})") << 2;
+    const QByteArray five = R"({"type":"presence","count":5})";
+    QTest::newRow("count") << QByteArray("viewer") << five << 5;
+    QTest::newRow("count as text")
+        << QByteArray("viewer") << QByteArray(R"({"type":"presence","count":"5"})") << 2;
+    QTest::newRow("no count") << QByteArray("viewer") << QByteArray(R"({"type":"presence"})") << 2;
+    QTest::newRow("negative") << QByteArray("viewer")
+                              << QByteArray(R"({"type":"presence","count":-5})") << 2;
+    QTest::newRow("beyond an int") << QByteArray("viewer")
+                                   << QByteArray(R"({"type":"presence","count":1e300})") << 2;
+    QTest::newRow("host leaves itself out") << QByteArray("host") << five << 4;
+    QTest::newRow("watching viewer leaves the host out") << QByteArray("watching") << five << 4;
+    QTest::newRow("host alone") << QByteArray("host")
+                                << QByteArray(R"({"type":"presence","count":1})") << 0;
 }
 
 void TstMeshEngine::presence()
 {
+    QFETCH(QByteArray, role);
     QFETCH(QByteArray, message);
     QFETCH(int, viewers);
     Signalling signalling;
-    auto engine = joined(signalling, "viewer");
+    auto engine = role == "watching" ? connected(signalling, false)
+                                     : joined(signalling, role.constData());
     QVERIFY(engine);
     QVERIFY(settle(signalling, *engine, 2));
     QSignalSpy changed(engine.get(), &LiveEngine::changed);

@@ -385,7 +385,10 @@ void TstMeshMedia::broadcastReachesEveryViewer()
         QVERIFY(viewer->engine->showsVideo());
         QVERIFY(!viewer->engine->mirrored());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(host.viewers(), 4, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(host.viewers(), 3, kWaitMs); // the host is none of them
+    for (const auto &viewer : m_viewers) {
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->engine->viewers(), 3, kWaitMs);
+    }
     expectFramesFlow(10);
     const VideoFrame frame = m_viewers.front()->sink.frame();
     QCOMPARE(frame.size(), QSize(640, 360));
@@ -420,7 +423,7 @@ void TstMeshMedia::viewerLeavingSparesTheOthers()
     auto hasty = std::make_unique<Participant>(ticket(*m_anonymous), wsBase);
     QTRY_COMPARE_WITH_TIMEOUT(hasty->engine->state(), LiveState::Waiting, kWaitMs);
     hasty.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(m_broadcaster->engine->viewers(), 3, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_broadcaster->engine->viewers(), 2, kWaitMs);
     expectFramesFlow(20);
     for (const auto &viewer : m_viewers) {
         QCOMPARE(viewer->engine->state(), LiveState::Watching);

@@ -178,6 +178,7 @@ private Q_SLOTS:
         QTest::newRow("viewer in an empty room")
             << false << 0 << int(LiveState::Waiting) << waiting;
         QTest::newRow("viewer with two others") << false << 2 << int(LiveState::Waiting) << waiting;
+        QTest::newRow("host with two viewers") << true << 2 << int(LiveState::Ready) << ready;
     }
     void joiningCountsEveryone()
     {
@@ -195,7 +196,8 @@ private Q_SLOTS:
         testing::await(setup.engine->start());
         QCOMPARE(int(setup.engine->state()), state);
         QCOMPARE(setup.engine->message(), message);
-        QCOMPARE(setup.engine->viewers(), others + 1);
+        // The host is no viewer of its own stream; a viewer that sees no host yet counts all.
+        QCOMPARE(setup.engine->viewers(), host ? others : others + 1);
         QCOMPARE(server.path, QStringLiteral("/rtc"));
         // The subscriber connection exists from the join on; nothing is published yet.
         QCOMPARE(setup.record->sending, QList<bool>{false});
@@ -255,11 +257,13 @@ private Q_SLOTS:
         QSignalSpy changes(setup.engine.get(), &LiveEngine::changed);
         server.say(s::ParticipantUpdate{{participant(
             QStringLiteral("PA_host"), {track(QStringLiteral("TR_v"), s::TrackKind::Video)})}});
+        // While the host's video shows, the host is not counted among the viewers.
+        QCOMPARE(setup.engine->viewers(), 1);
         server.say(s::ParticipantUpdate{{participant(QStringLiteral("PA_other"))}});
-        QTRY_COMPARE_WITH_TIMEOUT(setup.engine->viewers(), 3, testing::kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(setup.engine->viewers(), 2, testing::kWaitMs);
         server.say(s::ParticipantUpdate{
             {participant(QStringLiteral("PA_other"), {}, State::Disconnected)}});
-        QTRY_COMPARE_WITH_TIMEOUT(setup.engine->viewers(), 2, testing::kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(setup.engine->viewers(), 1, testing::kWaitMs);
         QCOMPARE(setup.engine->state(), LiveState::Watching);
 
         // The host leaves: back to waiting, one fewer.
@@ -288,7 +292,7 @@ private Q_SLOTS:
         testing::await(setup.engine->start());
         QCOMPARE(setup.engine->state(), LiveState::Watching); // not waiting for the first frame
         QCOMPARE(setup.engine->videoTrack(), QStringLiteral("TR_v"));
-        QCOMPARE(setup.engine->viewers(), 2);
+        QCOMPARE(setup.engine->viewers(), 1); // the host whose video shows is no viewer
         if (mediaComes) {
             Q_EMIT setup.subscriber()->remoteStream();
             QCOMPARE(setup.engine->state(), LiveState::Watching);

@@ -124,6 +124,9 @@ void TstVizarezev::readsTheAnswer_data()
         << "unlisted"
         << "2 videos · 3 people in the family" << false << QStringList{"|Games|||1"} << 1
         << QStringList{"One"};
+    QTest::newRow("one video") << QByteArray(R"({"total":1,"family_size":1})") << "unlisted"
+                               << "1 video · 1 people in the family" << false << QStringList{} << 0
+                               << QStringList{};
     QTest::newRow("lists of the wrong kind")
         << QByteArray(R"({"groups":{"icon":"x"},"other":"none","ideas":"Sing","total":true})")
         << "unlisted"

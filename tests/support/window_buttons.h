@@ -43,6 +43,25 @@ inline QQuickItem *findShown(QQuickWindow *window, const QString &objectName)
     return nullptr;
 }
 
+// Every shown item under `under` (itself included) with that object name, breadth first
+// through the visual tree; a hidden item hides what it holds.
+inline QList<QQuickItem *> allShown(QQuickItem *under, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> pending{under};
+    while (!pending.isEmpty()) {
+        QQuickItem *next = pending.takeFirst();
+        if (!next->isVisible()) {
+            continue;
+        }
+        if (next->objectName() == objectName) {
+            found.append(next);
+        }
+        pending.append(next->childItems());
+    }
+    return found;
+}
+
 // The first object of a window whose class name ends with `className` (a screen's
 // controller: "::WatchScreen"), through its objects and its visual tree alike. An item is
 // both a child and a visual child of its parent, so each is looked at once.

@@ -189,7 +189,27 @@ void TstBrowsePages::familyTopicOpensTheUploadScreen()
     QTRY_VERIFY_WITH_TIMEOUT(shown("summaryLine"), testing::kWaitMs);
     QVERIFY(shown("summaryLine")->property("text").toString().contains("people in the family"));
     QVERIFY(shown("familyStrip"));
+    // Topics of one video each share a row, rather than a page-wide strip holding one card.
+    const QList<QQuickItem *> strips =
+        testing::allShown(topScreen(), QStringLiteral("familyStrip"));
+    QVERIFY(strips.size() >= 2);
+    QCOMPARE(strips[0]->mapToScene(QPointF()).y(), strips[1]->mapToScene(QPointF()).y());
+    QVERIFY(strips[1]->mapToScene(QPointF()).x() > strips[0]->mapToScene(QPointF()).x());
     shoot(QStringLiteral("family"));
+    // The microphone before "Record for the grandchildren" is drawn whole: its left third
+    // holds ink, not the dark page.
+    QQuickItem *emoji = shown("recordEmoji");
+    QVERIFY(emoji);
+    const QImage window = m_window->grabWindow();
+    const QRect left =
+        emoji->mapRectToScene(QRectF(0, 0, emoji->width() / 3, emoji->height())).toAlignedRect();
+    int inked = 0;
+    for (int y = left.top(); y <= left.bottom(); ++y) {
+        for (int x = left.left(); x <= left.right(); ++x) {
+            inked += window.pixelColor(QPoint(x, y) * window.devicePixelRatio()).lightness() > 90;
+        }
+    }
+    QVERIFY2(inked > 5, qPrintable(QString::number(inked)));
     QVERIFY2(testing::clickButton(m_window, QStringLiteral("🍲 Recipes")),
              qPrintable(testing::shownButtonNames(m_window).join(u',')));
     QTRY_COMPARE_WITH_TIMEOUT(depth(), 3, testing::kWaitMs);

@@ -227,6 +227,16 @@ void TstLibraryWalk::homeChannelVideoYouPlaylist()
     click(find(QStringLiteral("signOutItem")));
     QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("confirmButton")), testing::kWaitMs);
     QVERIFY(Session::instance().signedIn()); // asked first
+    // The question says what signing out means, not only its title.
+    auto *question = m_window->findChild<QObject *>(QStringLiteral("accountSignOutDialog"));
+    QVERIFY(question);
+    auto *body = question->findChild<QQuickItem *>(QStringLiteral("confirmText"));
+    QVERIFY(body);
+    QTRY_VERIFY_WITH_TIMEOUT(body->isVisible() && body->height() > 0, testing::kWaitMs);
+    QCOMPARE(body->property("text").toString(),
+             QStringLiteral("You can sign in again at any time. Your library stays with your "
+                            "account."));
+    screenshot(QStringLiteral("sign_out_question"));
     click(find(QStringLiteral("confirmButton")));
     QTRY_VERIFY_WITH_TIMEOUT(!Session::instance().signedIn(), testing::kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!account->isVisible(), testing::kWaitMs);

@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -50,6 +51,8 @@ class TstLoginScreen : public QObject
 private Q_SLOTS:
     void initTestCase();
     void twoStepSignInByKeyboard();
+    void pageTitlesAreTheTitleBars_data();
+    void pageTitlesAreTheTitleBars();
     void cleanupTestCase();
 
 private:
@@ -111,6 +114,62 @@ void TstLoginScreen::twoStepSignInByKeyboard()
     QCOMPARE(*result, QVariant(true));
     QCOMPARE(Session::instance().username(), QStringLiteral("twostep"));
     QTRY_VERIFY_WITH_TIMEOUT(!item("loginScreen"), testing::kWaitMs);
+}
+
+void TstLoginScreen::pageTitlesAreTheTitleBars_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("sign-in") << QStringLiteral("screens/LoginScreen.qml") << QVariantMap()
+                             << QStringLiteral("Sign in");
+    QTest::newRow("rules") << QStringLiteral("legal/RulesScreen.qml")
+                           << QVariantMap{{QStringLiteral("status"), QStringLiteral("{}")},
+                                          {QStringLiteral("platformNeeded"), true}}
+                           << QString();
+    QTest::newRow("notifications (as every other page)")
+        << QStringLiteral("screens/NotificationsScreen.qml") << QVariantMap()
+        << QStringLiteral("Notifications");
+}
+
+// The sign-in and rules pages title themselves as every page does: the title bar's 19 px
+// with letter spacing 1.2.
+void TstLoginScreen::pageTitlesAreTheTitleBars()
+{
+    QFETCH(QString, screen);
+    QFETCH(QVariantMap, properties);
+    QFETCH(QString, title);
+    auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("navigator"));
+    QVERIFY(stack);
+    const int id = Navigator::instance().push(screen, properties);
+    const auto top = [stack] { return stack->property("currentItem").value<QQuickItem *>(); };
+    QTRY_VERIFY_WITH_TIMEOUT(top() && top()->property("requestId").toInt() == id &&
+                                 !stack->property("busy").toBool(),
+                             testing::kWaitMs);
+    const auto close = qScopeGuard([id] { Navigator::instance().close(id); });
+
+    // The first shown text of the title bar that is not an icon.
+    QQuickItem *shown = nullptr;
+    QList<QQuickItem *> pending{top()->property("header").value<QQuickItem *>()};
+    while (!pending.isEmpty() && !shown) {
+        QQuickItem *item = pending.takeFirst();
+        if (!item || !item->isVisible()) {
+            continue;
+        }
+        if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty() &&
+            item->property("font").value<QFont>().family() != QLatin1String("Material Icons")) {
+            shown = item;
+        }
+        pending.append(item->childItems());
+    }
+    QVERIFY(shown);
+    if (!title.isEmpty()) {
+        QCOMPARE(shown->property("text").toString(), title);
+    }
+    const QFont font = shown->property("font").value<QFont>();
+    QCOMPARE(font.pixelSize(), 19);
+    QVERIFY2(qAbs(font.letterSpacing() - 1.2) < 1.0 / 32, // kept in 64ths of a pixel
+             qPrintable(QString::number(font.letterSpacing())));
 }
 
 void TstLoginScreen::cleanupTestCase()

@@ -4,6 +4,7 @@
 #include "app/look.h"
 #include "app/videos_app.h"
 #include "components/hud_background_painter.h"
+#include "library/library_strip.h"
 #include "loopback_server.h"
 #include "waits.h"
 
@@ -17,6 +18,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -81,6 +83,8 @@ private Q_SLOTS:
     void videoGridKeepsTilesWithinTheirBox();
     void thumbnailPlaceholderOnlyWithoutAnImage_data();
     void thumbnailPlaceholderOnlyWithoutAnImage();
+    void thumbnailIsCutToItsRoundedCorners();
+    void emptyTextsAreMutedNotLinks();
     void serverTextShowsAsTyped_data();
     void serverTextShowsAsTyped();
     void placeholderStaysInsideTheField_data();
@@ -229,36 +233,52 @@ void TstLook::backgroundGridAndGlowsFollowTheLook()
     QFETCH(QColor, background);
     QFETCH(QColor, accent);
 
+    // As the window shows it, through the scene graph's own texture and nodes.
+    QQuickWindow window;
+    window.resize(720, 720);
     HudBackgroundPainter painter;
+    painter.setParentItem(window.contentItem());
     painter.setDark(dark);
     painter.setBackgroundColor(background);
     painter.setAccent(accent);
     painter.setSize(QSizeF(720, 720));
-    QImage image(720, 720, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        painter.paint(&p);
-    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage image = window.grabWindow();
+    QVERIFY(!image.isNull());
+    const auto pixel = [&image](int x, int y) {
+        return image.pixelColor(QPoint(x, y) * image.devicePixelRatio());
+    };
 
-    // A grid line (every 36 px) against the middle of its cell, on the same row.
-    const int y = 360 + 18;
-    const QColor line = image.pixelColor(360, y);
-    const QColor cell = image.pixelColor(360 + 18, y);
-    if (dark) {
-        // White lines: every channel a little brighter, by the same amount.
-        QVERIFY(line.red() > cell.red() && line.green() > cell.green() &&
-                line.blue() > cell.blue());
-        QVERIFY(qAbs((line.red() - cell.red()) - (line.blue() - cell.blue())) <= 1);
-    } else {
-        // Accent lines: darker, and reddish (green and blue drop more than red).
-        QVERIFY(line.green() < cell.green());
-        QVERIFY(cell.green() - line.green() > cell.red() - line.red());
+    // Every grid line, every 36 px and the odd ones too, is there and 1 px wide: brighter
+    // (dark look) or redder and darker (light look) than the pixels beside it.
+    const auto standsOut = [dark](const QColor &line, const QColor &beside) {
+        if (dark) {
+            return line.red() > beside.red() && line.green() > beside.green() &&
+                   line.blue() > beside.blue() &&
+                   qAbs((line.red() - beside.red()) - (line.blue() - beside.blue())) <= 1;
+        }
+        return line.green() < beside.green() &&
+               beside.green() - line.green() > beside.red() - line.red();
+    };
+    const int across = 360 + 18; // the middle of a cell, off every line
+    for (int at : {36, 108, 324, 360, 612}) {
+        const QString where = QStringLiteral("line at %1: %2 between %3 and %4");
+        const QColor vertical = pixel(at, across);
+        QVERIFY2(standsOut(vertical, pixel(at - 1, across)) &&
+                     standsOut(vertical, pixel(at + 1, across)),
+                 qPrintable(where.arg(at).arg(describe(vertical), describe(pixel(at - 1, across)),
+                                              describe(pixel(at + 1, across)))));
+        const QColor horizontal = pixel(across, at);
+        QVERIFY2(standsOut(horizontal, pixel(across, at - 1)) &&
+                     standsOut(horizontal, pixel(across, at + 1)),
+                 qPrintable(where.arg(at).arg(describe(horizontal), describe(pixel(across, at - 1)),
+                                              describe(pixel(across, at + 1)))));
     }
 
     // The accent glow warms the top left; the secondary glow blues the bottom right.
-    const QColor topLeft = image.pixelColor(0.08 * 720 + 9, 0.02 * 720 + 9);
-    const QColor bottomRight = image.pixelColor(0.95 * 720 + 9, 0.92 * 720 + 9);
+    const QColor topLeft = pixel(0.08 * 720 + 9, 0.02 * 720 + 9);
+    const QColor bottomRight = pixel(0.95 * 720 + 9, 0.92 * 720 + 9);
     QVERIFY2(topLeft.red() - topLeft.blue() > bottomRight.red() - bottomRight.blue(),
              qPrintable(describe(topLeft) + " vs " + describe(bottomRight)));
     QVERIFY(bottomRight.blue() > bottomRight.red());
@@ -616,6 +636,78 @@ void TstLook::thumbnailPlaceholderOnlyWithoutAnImage()
     QTRY_COMPARE_WITH_TIMEOUT(shown->property("active").toBool(), placeholder, testing::kWaitMs);
     QCOMPARE(shown->property("item").value<QQuickItem *>() != nullptr,
              placeholder); // drawn, not only asked for
+}
+
+// The picture stays inside the thumbnail's rounded corners (where shader effects run; the
+// software renderer draws it square), and the part that shows is its middle.
+void TstLook::thumbnailIsCutToItsRoundedCorners()
+{
+    // A wide picture: green in the middle, blue at both ends, which the 16:9 box crops away.
+    QImage picture(640, 180, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QPainter(&picture).fillRect(QRect(160, 0, 320, 180), Qt::green);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("thumb.png"));
+    QVERIFY(picture.save(file));
+
+    QQuickWindow window;
+    window.setColor(Qt::red);
+    QQuickItem *thumb =
+        showInline("import QtQuick\nimport Videos\nVideoThumb { width: 320; height: 180; radius: "
+                   "14; source: \"" +
+                       QUrl::fromLocalFile(file).toEncoded() + "\" }",
+                   window);
+    QVERIFY(thumb);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto pixel = [&window](QPoint at) {
+        const QImage shot = window.grabWindow();
+        return shot.pixelColor(at * shot.devicePixelRatio());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(pixel(QPoint(160, 90)), QColor(Qt::green), testing::kWaitMs);
+    QCOMPARE(pixel(QPoint(6, 90)), QColor(Qt::green)); // cropped: the blue ends are cut away
+    QCOMPARE(pixel(QPoint(313, 90)), QColor(Qt::green));
+
+    auto *rounded = thumb->findChild<QQuickItem *>(QStringLiteral("roundedImage"));
+    QVERIFY(rounded);
+    // The GPU run must really cut through the shader.
+    QVERIFY(rounded->property("available").toBool() ||
+            !qEnvironmentVariableIsSet("VIDEOS_EXPECT_SHADERS"));
+    if (!rounded->property("available").toBool()) {
+        return; // no shader effects: the picture is drawn, square
+    }
+    for (const QPoint corner : {QPoint(1, 1), QPoint(318, 1), QPoint(1, 178), QPoint(318, 178)}) {
+        QVERIFY2(pixel(corner) == QColor(Qt::red), qPrintable(QStringLiteral("%1,%2: %3")
+                                                                  .arg(corner.x())
+                                                                  .arg(corner.y())
+                                                                  .arg(describe(pixel(corner)))));
+    }
+}
+
+// An empty list says so in muted text, as the empty state does: not in the colour of a link.
+void TstLook::emptyTextsAreMutedNotLinks()
+{
+    LibraryStrip empty;
+    empty.show({});
+    QQmlComponent component(&m_engine);
+    component.setData(
+        "import QtQuick\nimport Videos\nCardStrip { width: 400; emptyText: \"None\" }",
+        QUrl(QStringLiteral("qrc:/look/inline.qml")));
+    std::unique_ptr<QObject> strip(component.createWithInitialProperties(
+        {{QStringLiteral("list"), QVariant::fromValue(&empty)}}));
+    QVERIFY2(strip, qPrintable(component.errorString()));
+    auto state =
+        create("import QtQuick\nimport Videos\nEmptyState { width: 400; message: \"None\" }");
+    QVERIFY(state);
+    auto palette =
+        create("import QtQuick\nimport Videos\nQtObject { property color muted: Theme.muted }");
+
+    const QColor muted = palette->property("muted").value<QColor>();
+    for (QObject *text : {strip->findChild<QObject *>(QStringLiteral("stripEmptyText")),
+                          state->findChild<QObject *>(QStringLiteral("emptyMessage"))}) {
+        QVERIFY(text);
+        QCOMPARE(text->property("color").value<QColor>(), muted);
+    }
 }
 
 void TstLook::serverTextShowsAsTyped_data()

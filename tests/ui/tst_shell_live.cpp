@@ -8,6 +8,7 @@
 #include "devserver_process.h"
 #include "i18n/i18n.h"
 #include "waits.h"
+#include "window_buttons.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void switchingTabsKeepsEachList();
     void languageAndThemeChangeInPlace();
     void narrowWindowUsesTheBottomBar();
+    void selectedTabAndMarkFollowTheLook_data();
+    void selectedTabAndMarkFollowTheLook();
     void cleanupTestCase();
 
 private:
@@ -118,6 +121,55 @@ void TstShellLive::narrowWindowUsesTheBottomBar()
     shoot(QStringLiteral("home-narrow"));
     m_window->resize(800, 720);
     QTRY_VERIFY_WITH_TIMEOUT(item("navigationRail")->isVisible(), testing::kWaitMs);
+}
+
+void TstShellLive::selectedTabAndMarkFollowTheLook_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("indicator");
+    QTest::newRow("rail") << 1280 << 0.18;
+    QTest::newRow("bottom bar") << 799 << 0.20;
+}
+
+// The selected destination: its pill in the accent at the look's opacity for the rail or
+// the bar, its label extra bold; the application mark glows in the accent.
+void TstShellLive::selectedTabAndMarkFollowTheLook()
+{
+    QFETCH(int, width);
+    QFETCH(double, indicator);
+    m_window->resize(width, 720);
+    QTRY_VERIFY_WITH_TIMEOUT(item(width >= 800 ? "navigationRail" : "bottomBar")->isVisible(),
+                             testing::kWaitMs);
+
+    QList<QQuickItem *> marked;
+    for (QQuickItem *pill :
+         testing::allShown(m_window->contentItem(), QStringLiteral("destinationIndicator"))) {
+        if (pill->property("color").value<QColor>().alpha() > 0) {
+            marked.append(pill);
+        }
+    }
+    QCOMPARE(marked.size(), 1);
+    const QColor pill = marked.first()->property("color").value<QColor>();
+    QVERIFY2(qAbs(pill.alphaF() - indicator) < 0.01, qPrintable(QString::number(pill.alphaF())));
+    QQuickItem *label = nullptr;
+    for (QQuickItem *sibling : marked.first()->parentItem()->childItems()) {
+        if (sibling->objectName() == QLatin1String("destinationLabel")) {
+            label = sibling;
+        }
+    }
+    QVERIFY(label);
+    QCOMPARE(label->property("font").value<QFont>().weight(), QFont::ExtraBold);
+
+    QQuickItem *mark = item("appMark");
+    QVERIFY(mark);
+    bool glows = false;
+    for (QQuickItem *child : mark->childItems()) {
+        glows = glows || (child->property("blur").toReal() > 0 &&
+                          child->property("color").value<QColor>().alpha() > 0);
+    }
+    QVERIFY(glows);
+    shoot(QStringLiteral("selected-%1").arg(width));
+    m_window->resize(1280, 720);
 }
 
 void TstShellLive::cleanupTestCase()

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void translatorAnswersQsTr();
     void languageTable();
     void shippedCatalogueCoversEveryLanguage();
+    void shippedTextsSayClickNotTap();
 
 private:
     QTemporaryDir m_dir;
@@ -203,6 +205,25 @@ void TstI18n::shippedCatalogueCoversEveryLanguage()
             QVERIFY2(!texts[english].get<std::string>().empty(), qPrintable(language.code));
         }
         QCOMPARE(texts.size(), reference.size());
+    }
+}
+
+// The app runs on desktops: what the user does to a control is a click, in every language
+// (the English word and the Hindi and Tamil words for a touch).
+void TstI18n::shippedTextsSayClickNotTap()
+{
+    QFile file(QStringLiteral(":/assets/i18n.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const Json catalogue = Json::parse(file.readAll().toStdString());
+    const QRegularExpression touch(QStringLiteral("\\btap\\b|टैप|தட்டவும்"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    for (const auto &[code, texts] : catalogue.items()) {
+        for (const auto &[english, translated] : texts.items()) {
+            for (const std::string &text : {english, translated.get<std::string>()}) {
+                QVERIFY2(!QString::fromStdString(text).contains(touch),
+                         qPrintable(QString::fromStdString(code + ": " + text)));
+            }
+        }
     }
 }
 

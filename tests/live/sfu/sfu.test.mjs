@@ -167,8 +167,9 @@ describe('live streams through the media server', () => {
     console.log(`  # ${elapsed()} our viewer shows our host`);
     const other = await ourPeer('other', room);
     await other.waitLine(/^state (waiting|watching)$/);
-    await host.waitLine(/^viewers 3$/);
-    await viewer.waitLine(/^viewers 3$/);
+    // Two viewers: neither side counts the host among them.
+    await host.waitLine(/^viewers 2$/);
+    await viewer.waitLine(/^viewers 2$/, { from: watching.at });
     await host.stop();
     await viewer.waitLine(/^state waiting$/, { from: watching.at });
     await viewer.waitLine(/^viewers 2$/, { from: watching.at });
@@ -183,7 +184,7 @@ describe('live streams through the media server', () => {
     const s = await browserDecodes(page);
     console.log(`  # ${elapsed()} browser viewer of our host`, JSON.stringify(s));
     assert.ok(s.width > 0);
-    await host.waitLine(/^viewers 2$/);
+    await host.waitLine(/^viewers 1$/);
     await page.evaluate(() => H.leave());
     await host.stop();
   });
