@@ -63,10 +63,10 @@ Item {
     Repeater {
         model: thumb.isLive || thumb.isShort ? 1 : 0
 
+        // Placed, not anchored: a repeater's item has no parent yet when first bound.
         Badge {
-            anchors.left: parent.left
-            anchors.top: parent.top
-            anchors.margins: 8
+            x: 8
+            y: 8
             text: thumb.isLive ? "● LIVE" : "SHORT"
             tint: thumb.isLive ? Theme.alert : Theme.shortBlue
             glows: true

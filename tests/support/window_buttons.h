@@ -21,6 +21,26 @@ inline QQuickItem *findItem(QQuickItem *under, const QString &objectName)
     return nullptr;
 }
 
+// The first object of a window whose class name ends with `className` ("::HomeShell"),
+// breadth first through both its object and its visual tree: a screen's controller.
+inline QObject *findController(QQuickWindow *window, const char *className)
+{
+    QList<QObject *> pending{window->contentItem()};
+    while (!pending.isEmpty()) {
+        QObject *next = pending.takeFirst();
+        if (QByteArray(next->metaObject()->className()).endsWith(className)) {
+            return next;
+        }
+        pending.append(next->children());
+        if (auto *item = qobject_cast<QQuickItem *>(next)) {
+            for (QQuickItem *child : item->childItems()) {
+                pending.append(child);
+            }
+        }
+    }
+    return nullptr;
+}
+
 // Where a click lands in the middle of an item, in window coordinates.
 inline QPoint centreOf(QQuickItem *item)
 {

@@ -30,20 +30,7 @@ private:
     QQuickItem *find(const QString &name) const { return testing::findShown(m_window, name); }
     QObject *controllerOf(const char *className) const
     {
-        QList<QObject *> pending{m_window->contentItem()};
-        while (!pending.isEmpty()) {
-            QObject *next = pending.takeFirst();
-            if (QByteArray(next->metaObject()->className()).endsWith(className)) {
-                return next;
-            }
-            pending.append(next->children());
-            if (auto *item = qobject_cast<QQuickItem *>(next)) {
-                for (QQuickItem *child : item->childItems()) {
-                    pending.append(child);
-                }
-            }
-        }
-        return nullptr;
+        return testing::findController(m_window, className);
     }
     QString topScreen() const
     {
