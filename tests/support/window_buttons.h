@@ -4,6 +4,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <functional>
 
 namespace testing {
 
@@ -21,14 +22,14 @@ inline QQuickItem *findItem(QQuickItem *under, const QString &objectName)
     return nullptr;
 }
 
-// The first object of a window whose class name ends with `className` ("::HomeShell"),
-// breadth first through both its object and its visual tree: a screen's controller.
-inline QObject *findController(QQuickWindow *window, const char *className)
+// The first object of a window that `matches`, breadth first through both its object and
+// its visual tree (a popup is an object child of its opener, its item one of the overlay's).
+inline QObject *findObject(QQuickWindow *window, const std::function<bool(QObject *)> &matches)
 {
     QList<QObject *> pending{window->contentItem()};
     while (!pending.isEmpty()) {
         QObject *next = pending.takeFirst();
-        if (QByteArray(next->metaObject()->className()).endsWith(className)) {
+        if (matches(next)) {
             return next;
         }
         pending.append(next->children());
@@ -39,6 +40,14 @@ inline QObject *findController(QQuickWindow *window, const char *className)
         }
     }
     return nullptr;
+}
+
+// A screen's controller, by the end of its class name ("::HomeShell").
+inline QObject *findController(QQuickWindow *window, const char *className)
+{
+    return findObject(window, [className](QObject *object) {
+        return QByteArray(object->metaObject()->className()).endsWith(className);
+    });
 }
 
 // Where a click lands in the middle of an item, in window coordinates.

@@ -189,9 +189,9 @@ QString TstEveryScreen::topScreen() const
 
 bool TstEveryScreen::sheetOpen(const QString &name) const
 {
-    const auto popups = m_window->contentItem()->findChildren<QObject *>(name);
-    return std::any_of(popups.cbegin(), popups.cend(),
-                       [](QObject *popup) { return popup->property("opened").toBool(); });
+    return testing::findObject(m_window, [&name](QObject *object) {
+               return object->objectName() == name && object->property("opened").toBool();
+           }) != nullptr;
 }
 
 // Nothing is sliding and no spinner turns: what the screen loaded is drawn.
