@@ -121,6 +121,7 @@ void TstVeskAppsPage::openPage()
 
 void TstVeskAppsPage::appsBySectionWithoutThisProgram()
 {
+    m_platform->installs = true; // the offer shows where this program installs it
     openPage();
     const QVariantList sections = m_page->sections();
     QStringList shown;
@@ -243,6 +244,7 @@ void TstVeskAppsPage::updateDownloadsWithProgress()
 void TstVeskAppsPage::packageManagersUpdatesAreLeftToIt()
 {
     m_platform->installs = false;
+    const qsizetype earlier = m_server.requests.size(); // the server outlives each test
     VeskAppsButton button;
     button.setSuite(m_suite.get());
     testing::await(m_suite->updater()->checkForUpdates(&button));
@@ -255,8 +257,8 @@ void TstVeskAppsPage::packageManagersUpdatesAreLeftToIt()
     m_page->update();
     QVERIFY(!m_page->downloading());
     QCOMPARE(button.updateCount(), 0);
-    const auto packageAsked = [this] {
-        return std::any_of(m_server.requests.cbegin(), m_server.requests.cend(),
+    const auto packageAsked = [this, earlier] {
+        return std::any_of(m_server.requests.cbegin() + earlier, m_server.requests.cend(),
                            [](const HttpRequest &r) { return r.rawPath.endsWith(".zip"); });
     };
     QVERIFY(!packageAsked());
