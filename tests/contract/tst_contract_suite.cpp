@@ -337,7 +337,9 @@ void TstContractSuite::placementsOfADay()
         client.get(QStringLiteral("/api/v1/apps/placements?app=videos&lang=en"));
     QCOMPARE(answer.status, 200);
     QMap<QString, int> perPosition;
-    for (const Json &item : member(answer.json(), "items")) {
+    const Json items = member(answer.json(), "items"); // a copy: the answer's JSON is a temporary
+    QVERIFY(!items.empty());
+    for (const Json &item : items) {
         ++perPosition[str(member(item, "pos"))];
     }
     QCOMPARE(perPosition.value(QStringLiteral("top")) + perPosition.value(QStringLiteral("bottom")),

@@ -228,6 +228,7 @@ void TstEveryScreen::backHome()
             break;
         }
     }
+    QVERIFY2(home(), qPrintable(QStringLiteral("stuck on ") + topScreen()));
 }
 
 void TstEveryScreen::screenshot(const QString &name)
@@ -247,6 +248,8 @@ void TstEveryScreen::initTestCase()
     testing::PlainClient client(m_server.baseUrl());
     m_rulesStatus = QString::fromUtf8(client.get(QStringLiteral("/legal/api/status")).body);
     QVERIFY(testing::startAppWindow(m_server.baseUrl(), QSize(1280, 800), m_engine, m_window));
+    m_window->requestActivate(); // Esc, the way back, is a shortcut of the active window
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
     QTRY_VERIFY_WITH_TIMEOUT(Session::instance().ready(), testing::kWaitMs);
     const auto login = testing::await(
         Session::instance().login(QStringLiteral("demo"), QStringLiteral("demo-password")));

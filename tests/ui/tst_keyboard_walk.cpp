@@ -3,6 +3,9 @@
 // move through the grid and Enter opens a video, whose player answers its keys; Esc goes
 // back, and leaves Search from its back button too.
 #include "api/models.h"
+#include "api/videos_service.h"
+#include "app/navigator.h"
+#include "app/videos_app.h"
 #include "app_window.h"
 #include "await.h"
 #include "devserver_process.h"
@@ -290,8 +293,12 @@ void TstKeyboardWalk::saveSheetByKeyboard()
     testing::await(
         Session::instance().login(QStringLiteral("demo"), QStringLiteral("demo-password")));
     QVERIFY(Session::instance().signedIn());
-    QVERIFY(tabUntil([this](QQuickItem *item) { return item == videoGrid(); }));
-    press(Qt::Key_Return);
+    const VideoPage home =
+        testing::await(VideosApp::instance().videos()->feed(QStringLiteral("home")));
+    const auto file = std::find_if(home.items.cbegin(), home.items.cend(),
+                                   [](const VideoCard &card) { return card.src == "up"; });
+    QVERIFY(file != home.items.cend());
+    Navigator::instance().openVideo(QVariant::fromValue(*file));
     QTRY_VERIFY_WITH_TIMEOUT(find("watchScreen") && find("watchScreen")->isVisible(),
                              testing::kWaitMs);
     QVERIFY2(
