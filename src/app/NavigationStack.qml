@@ -59,14 +59,6 @@ StackView {
         }
         const popup = made.createObject(stack, Object.assign({ requestId: requestId }, properties))
         track(requestId, popup, true, popup.closed)
-        // The keyboard goes back to the control that opened the sheet, ring and all.
-        const opener = stack.Window.activeFocusItem
-        const keyed = opener?.visualFocus === true
-        popup.closed.connect(function () {
-            if (opener && opener.visible) {
-                opener.forceActiveFocus(keyed ? Qt.TabFocusReason : Qt.OtherFocusReason)
-            }
-        })
         popup.open()
     }
 

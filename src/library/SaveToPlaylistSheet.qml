@@ -24,13 +24,6 @@ Drawer {
     topPadding: 0
     background: Item {}
 
-    // The rows mark the current one once the keyboard is in use (or the sheet was opened
-    // with it), as every list of the app does; a click draws no ring.
-    property bool keyed: false
-    onAboutToShow: keyed = parent?.Window.activeFocusItem?.visualFocus === true
-    // The keyboard starts on the playlists, so Tab, the arrows, Space and Enter work at once.
-    onOpened: (controller.loaded && list.count > 0 ? list : newPlaylistRow).forceActiveFocus()
-
     SaveToPlaylistController {
         id: controller
         card: sheet.card
@@ -47,24 +40,12 @@ Drawer {
 
         objectName: "playlistRow_" + playlistId
         width: ListView.view.width
-        // Dimmed, not disabled, while the server answers: a disabled row would drop the
-        // keyboard. The controller ignores a second tick meanwhile.
-        opacity: busy ? 0.45 : 1
+        enabled: !busy
 
         Accessible.role: Accessible.CheckBox
         Accessible.name: name
         Accessible.checkable: true
         Accessible.checked: hasVideo
-        // The keyboard is in use: the current row shows its ring.
-        property bool keyed: false
-        signal keyUsed()
-        Keys.onPressed: (event) => { row.keyUsed(); event.accepted = false }
-
-        FocusRing {
-            target: row.background as Rectangle
-            shown: row.activeFocus && row.keyed
-            gap: -1
-        }
 
         contentItem: RowLayout {
             spacing: 14
@@ -156,12 +137,6 @@ Drawer {
                 id: list
                 objectName: "playlistList"
                 visible: controller.loaded
-                focus: true
-                activeFocusOnTab: true
-                keyNavigationEnabled: true
-                Keys.onPressed: (event) => { sheet.keyed = true; event.accepted = false }
-                // Loaded after the sheet opened: the keyboard moves from "New playlist" to the list.
-                onVisibleChanged: if (visible && sheet.opened && newPlaylistRow.activeFocus) list.forceActiveFocus()
                 model: controller.rows
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
@@ -170,8 +145,6 @@ Drawer {
                 ScrollBar.vertical: ScrollBar {}
                 delegate: PlaylistRow {
                     id: playlistRow
-                    keyed: sheet.keyed
-                    onKeyUsed: sheet.keyed = true
                     onClicked: controller.toggle(playlistRow.playlistId, !playlistRow.hasVideo)
                 }
             }
@@ -184,9 +157,7 @@ Drawer {
             }
 
             ItemDelegate {
-                id: newPlaylistRow
                 objectName: "newPlaylistRow"
-                activeFocusOnTab: true
                 iconName: "add"
                 text: qsTr("New playlist")
                 Layout.fillWidth: true

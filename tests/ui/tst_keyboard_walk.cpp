@@ -3,13 +3,8 @@
 // move through the grid and Enter opens a video, whose player answers its keys; Esc goes
 // back, and leaves Search from its back button too.
 #include "api/models.h"
-#include "api/videos_service.h"
-#include "app/navigator.h"
-#include "app/videos_app.h"
 #include "app_window.h"
-#include "await.h"
 #include "devserver_process.h"
-#include "store/session.h"
 #include "waits.h"
 
 #include <QAbstractItemModel>
@@ -30,7 +25,6 @@ private Q_SLOTS:
     void escLeavesSearch_data();
     void escLeavesSearch();
     void escLeavesSignInFromItsField();
-    void saveSheetByKeyboard();
     void cleanup();
     void cleanupTestCase();
 
@@ -283,57 +277,6 @@ void TstKeyboardWalk::escLeavesSignInFromItsField()
     press(Qt::Key_D);
     press(Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!find("loginScreen"), testing::kWaitMs);
-}
-
-// Signed in, the save-to-playlist sheet works without the mouse: it takes the keyboard with
-// its ring shown, the arrows move, Space ticks, Tab reaches "New playlist", and Esc gives the
-// keyboard back to the Save button.
-void TstKeyboardWalk::saveSheetByKeyboard()
-{
-    testing::await(
-        Session::instance().login(QStringLiteral("demo"), QStringLiteral("demo-password")));
-    QVERIFY(Session::instance().signedIn());
-    const VideoPage home =
-        testing::await(VideosApp::instance().videos()->feed(QStringLiteral("home")));
-    const auto file = std::find_if(home.items.cbegin(), home.items.cend(),
-                                   [](const VideoCard &card) { return card.src == "up"; });
-    QVERIFY(file != home.items.cend());
-    Navigator::instance().openVideo(QVariant::fromValue(*file));
-    QTRY_VERIFY_WITH_TIMEOUT(find("watchScreen") && find("watchScreen")->isVisible(),
-                             testing::kWaitMs);
-    QVERIFY2(
-        tabUntil([](QQuickItem *item) { return stopName(item) == QLatin1String("Save"); }),
-        qPrintable(QStringLiteral("Tab never reached Save; stopped on ") + stopName(focused())));
-    QQuickItem *save = focused();
-    press(Qt::Key_Return);
-
-    QQuickItem *list = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((list = find("playlistList")) && list->isVisible() &&
-                                 list->property("count").toInt() >= 1 && inside(focused(), list),
-                             testing::kWaitMs);
-    QVERIFY2(ringShown(focused()), qPrintable(stopName(focused())));
-    if (list->property("count").toInt() >= 2) {
-        press(Qt::Key_Down);
-        QTRY_COMPARE_WITH_TIMEOUT(list->property("currentIndex").toInt(), 1, testing::kWaitMs);
-    }
-    QQuickItem *row = focused();
-    QVERIFY(row->objectName().startsWith(QLatin1String("playlistRow_")));
-    QVERIFY(ringShown(row));
-    const bool had = row->property("hasVideo").toBool();
-    press(Qt::Key_Space);
-    QTRY_COMPARE_WITH_TIMEOUT(row->property("hasVideo").toBool(), !had, testing::kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!row->property("busy").toBool(), testing::kWaitMs);
-    press(Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(row->property("hasVideo").toBool(), had, testing::kWaitMs);
-    press(Qt::Key_Tab);
-    QCOMPARE(stopName(focused()), QStringLiteral("newPlaylistRow"));
-    QVERIFY(ringShown(focused()));
-
-    press(Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<QObject *>(QStringLiteral("saveToPlaylistSheet")),
-                             testing::kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(focused(), save, testing::kWaitMs);
-    QVERIFY(ringShown(save));
 }
 
 // Whatever a failed step left open, Esc closes it, so the next test starts at Home.
