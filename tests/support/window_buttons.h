@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QSet>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -27,8 +28,13 @@ inline QQuickItem *findItem(QQuickItem *under, const QString &objectName)
 inline QObject *findObject(QQuickWindow *window, const std::function<bool(QObject *)> &matches)
 {
     QList<QObject *> pending{window->contentItem()};
+    QSet<QObject *> seen; // most items are in both trees: each is looked at once
     while (!pending.isEmpty()) {
         QObject *next = pending.takeFirst();
+        if (seen.contains(next)) {
+            continue;
+        }
+        seen.insert(next);
         if (matches(next)) {
             return next;
         }
