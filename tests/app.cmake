@@ -8,7 +8,4 @@ function(window_test name source)
         ENVIRONMENT "${environment};QT_QPA_PLATFORM=xcb")
 endfunction()
 window_test(tst_every_screen ui/tst_every_screen.cpp)
-# One row per screen: longer than one walk, for ctest and for QTest's own watchdog.
-set_property(TEST tst_every_screen APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=900000")
-set_tests_properties(tst_every_screen PROPERTIES TIMEOUT 900)
 window_test(tst_mini_player_walk ui/tst_mini_player_walk.cpp)
