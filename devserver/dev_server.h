@@ -31,8 +31,7 @@ struct Options
     bool tamperUpdates = false;
     // Live streams go through this LiveKit server when it is set.
     MediaServer mediaServer;
-    // The maker's demo placements; without them the app shows none (screen tests).
-    bool placements = true;
+    PlacementSet placements = PlacementSet::Day;
 };
 
 // The local suite server: HTTP and WebSocket on 127.0.0.1, state in SQLite.

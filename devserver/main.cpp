@@ -62,9 +62,9 @@ int main(int argc, char **argv)
         QStringLiteral("FILE"));
     const QCommandLineOption placements(
         QStringLiteral("placements"),
-        QStringLiteral("The maker's placements: \"demo\" (one of every layout in each position) "
-                       "or \"none\"."),
-        QStringLiteral("SET"), QStringLiteral("demo"));
+        QStringLiteral("The maker's placements: \"day\" (one strip and one popup, as on a real "
+                       "day), \"all\" (every layout in each position) or \"none\"."),
+        QStringLiteral("SET"), QStringLiteral("day"));
     parser.addOptions({port, data, reset, fault, maxUpload, mediaCache, readTimeout, idleTimeout,
                        tamperUpdates, livekitUrl, livekitKey, livekitSecret, placements});
     parser.process(app);
@@ -78,7 +78,15 @@ int main(int argc, char **argv)
                                                   : options.dataDir + QStringLiteral("-media");
     options.readTimeoutMs = std::max(1, parser.value(readTimeout).toInt());
     options.idleTimeoutMs = std::max(1, parser.value(idleTimeout).toInt());
-    options.placements = parser.value(placements) != QLatin1String("none");
+    const QString placementSet = parser.value(placements);
+    if (placementSet == QLatin1String("none")) {
+        options.placements = devserver::PlacementSet::None;
+    } else if (placementSet == QLatin1String("all")) {
+        options.placements = devserver::PlacementSet::All;
+    } else if (placementSet != QLatin1String("day")) {
+        QTextStream(stderr) << "--placements takes day, all or none\n";
+        return 2;
+    }
     options.tamperUpdates = parser.isSet(tamperUpdates);
     if (parser.isSet(livekitUrl)) {
         // The secret never goes on the command line, where every user of the machine sees it.

@@ -8,6 +8,10 @@
 
 namespace devserver {
 
+// Which of the maker's placements the server sends: none (screen tests), what a real day
+// shows (one strip and one popup), or every layout in every position (to try them all).
+enum class PlacementSet { None, Day, All };
+
 struct User
 {
     qint64 id = 0;
@@ -30,8 +34,8 @@ public:
     QString staticDir() const { return m_dataDir + QStringLiteral("/static"); }
 
     void setPort(quint16 port) { m_port = port; }
-    void setPlacements(bool on) { m_placements = on; }
-    bool placements() const { return m_placements; }
+    void setPlacements(PlacementSet set) { m_placements = set; }
+    PlacementSet placements() const { return m_placements; }
     quint16 port() const { return m_port; }
     // "http://127.0.0.1:PORT", for absolute addresses in answers.
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
@@ -44,7 +48,7 @@ private:
     Database &m_db;
     QString m_dataDir;
     quint16 m_port = 0;
-    bool m_placements = true;
+    PlacementSet m_placements = PlacementSet::Day;
 };
 
 // The cookie names a session may travel in: the default, and the one the account

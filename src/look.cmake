@@ -14,6 +14,7 @@ list(APPEND VIDEOS_QML_FILES
     components/SectionCard.qml
     components/StatCard.qml
     components/EmptyState.qml
+    components/FailureState.qml
     components/AiBadge.qml
     components/AiTick.qml
     components/MessageBar.qml

@@ -1,5 +1,6 @@
-// The maker's placements: promotional and informational blocks shown over the app, one of
-// every layout at the top, at the bottom and as a popup.
+// The maker's placements: promotional and informational blocks shown over the app. A day
+// brings one strip and one popup; the full set has every layout at the top, at the bottom
+// and as a popup.
 #include "api/json_rows.h"
 #include "api/routes.h"
 
@@ -139,8 +140,18 @@ Json layout(const QString &type, const QString &pos, const Lang &l, const QStrin
         {"url", url("/static/videos/")}};
 }
 
-Json placements(const Lang &lang, const QString &base)
+bool isDayPlacement(const char *pos, const char *type)
 {
+    return (qstrcmp(pos, "top") == 0 && qstrcmp(type, "text") == 0) ||
+           (qstrcmp(pos, "popup") == 0 && qstrcmp(type, "countdown") == 0);
+}
+
+// One of every layout in every position, or only what a real day shows.
+Json placements(PlacementSet set, const Lang &lang, const QString &base)
+{
+    if (set == PlacementSet::None) {
+        return Json::array();
+    }
     struct Position
     {
         const char *pos, *bg1, *bg2, *color;
@@ -155,6 +166,9 @@ Json placements(const Lang &lang, const QString &base)
     Json items = Json::array();
     for (const Position &position : positions) {
         for (const char *type : types) {
+            if (set == PlacementSet::Day && !isDayPlacement(position.pos, type)) {
+                continue;
+            }
             Json item{{"id", std::string(position.pos) + "-" + type},
                       {"pos", position.pos},
                       {"type", type}};
@@ -189,24 +203,24 @@ void registerPlacementRoutes(Router &router, ServerContext &context)
                    }
                    return Response::error(404, QStringLiteral("Not found."));
                });
-    router.add("GET", QStringLiteral("/api/v1/apps/placements"),
-               [&context](const Request &request, const Params &) {
-                   static const QRegularExpression appId(QStringLiteral("^[a-z0-9_-]{1,32}$"));
-                   const QString app = request.queryValue(QStringLiteral("app"));
-                   if (!appId.match(app).hasMatch()) {
-                       return Response::json(Json{{"ok", false}, {"error", "Name the app."}}, 400);
-                   }
-                   const Lang lang{request.queryValue(QStringLiteral("lang")) ==
-                                   QLatin1String("hi")};
-                   // Only this app has placements running; the suite's others have none today.
-                   const Json items = app == QLatin1String("videos") && context.placements()
-                                          ? placements(lang, context.baseUrl())
-                                          : Json::array();
-                   return Response::json(Json{{"ok", true},
-                                              {"app", utf8(app)},
-                                              {"lang", lang.hindi ? "hi" : "en"},
-                                              {"items", items}});
-               });
+    router.add(
+        "GET", QStringLiteral("/api/v1/apps/placements"),
+        [&context](const Request &request, const Params &) {
+            static const QRegularExpression appId(QStringLiteral("^[a-z0-9_-]{1,32}$"));
+            const QString app = request.queryValue(QStringLiteral("app"));
+            if (!appId.match(app).hasMatch()) {
+                return Response::json(Json{{"ok", false}, {"error", "Name the app."}}, 400);
+            }
+            const Lang lang{request.queryValue(QStringLiteral("lang")) == QLatin1String("hi")};
+            // Only this app has placements running; the suite's others have none today.
+            const Json items = placements(app == QLatin1String("videos") ? context.placements()
+                                                                         : PlacementSet::None,
+                                          lang, context.baseUrl());
+            return Response::json(Json{{"ok", true},
+                                       {"app", utf8(app)},
+                                       {"lang", lang.hindi ? "hi" : "en"},
+                                       {"items", items}});
+        });
 }
 
 } // namespace devserver

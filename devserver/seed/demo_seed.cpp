@@ -296,6 +296,10 @@ struct Seeder
                      QStringLiteral("Travel"), QColor(0x2BB3A8),
                      {{QStringLiteral("play_type"), QStringLiteral("vimeo")},
                       {QStringLiteral("play_id"), QStringLiteral("76979871")},
+                      // As the platform sends it: without an embed address the client has
+                      // nothing to open and says the video cannot be played.
+                      {QStringLiteral("embed_url"),
+                       QStringLiteral("https://player.vimeo.com/video/76979871")},
                       {QStringLiteral("embed"), QStringLiteral("vimeo")}});
         outsideVideo(QStringLiteral("gyan_path"), QStringLiteral("Open lecture from the archive"),
                      QStringLiteral("Education"), QColor(0x4C7DFF),

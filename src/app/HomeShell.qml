@@ -259,8 +259,30 @@ FocusScope {
             // The tabs, with the floating buttons over them: Tab reaches the buttons after
             // the shown tab's grid and before the bottom bar, as they are read.
             Item {
+                id: tabsArea
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+
+                // The mini player's window is the user's to place, above every window. Where
+                // it lies over the floating buttons they step up above it, so neither hides
+                // the other nor takes the other's clicks.
+                readonly property real miniLift: {
+                    const mini = NowPlaying.miniWindow
+                    const main = tabsArea.Window.window
+                    if (!NowPlaying.mini || !mini || !main) {
+                        return 0
+                    }
+                    void (main.x + main.y) // mapToGlobal binds to nothing: a moved window recomputes
+                    const cover = Qt.rect(mini.x, mini.y, mini.width, mini.height)
+                    const corner = tabsArea.mapToGlobal(tabsArea.width - 20, tabsArea.height - 20)
+                    const overlaps = cover.x < corner.x && cover.x + cover.width > corner.x - floating.width
+                                     && cover.y < corner.y && cover.y + cover.height > corner.y - floating.height
+                    if (!overlaps) {
+                        return 0
+                    }
+                    const room = tabsArea.height - 40 - floating.height
+                    return Math.min(room, corner.y - cover.y + 12)
+                }
 
                 StackLayout {
                     id: tabs
@@ -296,7 +318,7 @@ FocusScope {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     anchors.rightMargin: 20
-                    anchors.bottomMargin: 20
+                    anchors.bottomMargin: 20 + tabsArea.miniLift
                     spacing: 12
 
                     FloatingAction {

@@ -29,6 +29,34 @@ Item {
                 anchors.fill: parent
                 visible: stackLoader.status !== Loader.Ready
                 color: Theme.background
+
+                // Loading, from the first frame on: three pulsing dots of plain items, so the
+                // first frame stays as cheap as the backdrop alone.
+                Row {
+                    objectName: "startLoading"
+                    anchors.centerIn: parent
+                    spacing: 10
+                    Repeater {
+                        model: 3
+                        Rectangle {
+                            id: dot
+                            required property int index
+                            width: 10
+                            height: 10
+                            radius: 5
+                            color: Theme.brand
+                            opacity: 0.25
+                            SequentialAnimation on opacity {
+                                running: dot.visible
+                                loops: Animation.Infinite
+                                PauseAnimation { duration: dot.index * 150 }
+                                NumberAnimation { to: 1; duration: 300 }
+                                NumberAnimation { to: 0.25; duration: 300 }
+                                PauseAnimation { duration: (2 - dot.index) * 150 }
+                            }
+                        }
+                    }
+                }
             }
 
             Loader {

@@ -142,6 +142,10 @@ void NowPlaying::attachMini(QWindow *window, VideoSink *sink)
     if (window) {
         window->setProperty("_q_showWithoutActivating", true);
     }
+    if (window != m_miniWindow) {
+        m_miniWindow = window;
+        Q_EMIT miniWindowChanged();
+    }
     m_miniSink = sink;
     if (mini()) {
         m_player->setVideoSink(sink);

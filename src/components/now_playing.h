@@ -38,6 +38,8 @@ class NowPlaying : public MediaControlsTarget
     Q_PROPERTY(
         bool miniAvailable READ miniAvailable WRITE setMiniAvailable NOTIFY miniAvailableChanged)
     Q_PROPERTY(QVariant card READ card NOTIFY trackChanged)
+    // The mini player's window, once made: what it covers is kept clear of other controls.
+    Q_PROPERTY(QWindow *miniWindow READ miniWindow NOTIFY miniWindowChanged)
 public:
     ~NowPlaying() override;
 
@@ -52,6 +54,7 @@ public:
     bool miniAvailable() const { return m_miniAvailable; }
     void setMiniAvailable(bool available);
     QVariant card() const { return m_card; }
+    QWindow *miniWindow() const { return m_miniWindow; }
 
     // The player of `what` ({source, videoId, videoSrc, resume, reportProgress}) for the
     // view, which shows it from now on.
@@ -88,6 +91,7 @@ Q_SIGNALS:
     void playerChanged();
     void hostChanged();
     void miniAvailableChanged();
+    void miniWindowChanged();
     // The system asked for the next video: the view that shows the player opens it (a null
     // host: the mini player has it).
     void nextRequested(QObject *host, const QVariant &card);
@@ -121,6 +125,7 @@ private:
     bool m_hostIsMini = false;
     bool m_miniAvailable = false;
     QPointer<VideoSink> m_miniSink;
+    QPointer<QWindow> m_miniWindow;
     QVariant m_card;
     QVariant m_next;
     Shown m_shown;

@@ -8,7 +8,7 @@ Page {
     id: page
     objectName: "feedPage"
     property int requestId
-    property string title
+    // `title` is Page's own, and final: declaring it again stops the page from loading.
     property string tab
 
     background: HudBackground {}

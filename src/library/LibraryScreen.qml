@@ -175,12 +175,19 @@ FocusScope {
                         }
                     }
 
-                    EmptyState {
+                    // While it asks again, the last error gives way to a spinner.
+                    FailureState {
                         objectName: "libraryError"
                         Layout.fillWidth: true
-                        visible: library.error.length > 0
-                        iconName: "wifi_off"
+                        visible: library.error.length > 0 && !library.loading
                         message: library.error
+                        onRetry: library.reload()
+                    }
+                    BusyIndicator {
+                        objectName: "libraryRetrying"
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: library.error.length > 0 && library.loading
+                        running: visible
                     }
 
                     Repeater {

@@ -200,7 +200,7 @@ Page {
                 Label {
                     objectName: "allUpToDate"
                     Layout.fillWidth: true
-                    visible: !controller.checking && !controller.updateOffered
+                    visible: !controller.checking && !controller.updateOffered && controller.packageNote.length === 0
                     text: controller.rt("All your TAMBIR apps are up to date.")
                     color: Theme.muted
                     font.pixelSize: 13

@@ -92,6 +92,11 @@ QStringList VeskAppsPage::details() const
     return shown;
 }
 
+bool VeskAppsPage::updateOffered() const
+{
+    return m_suite && m_suite->updater()->actionable(m_selfUpdate).has_value();
+}
+
 QString VeskAppsPage::selfState() const
 {
     return m_selfUpdate ? rt(QStringLiteral("Released")) + QLatin1Char(' ') +
@@ -179,7 +184,12 @@ QCoro::Task<> VeskAppsPage::runCheck()
         co_return;
     }
     m_selfUpdate = offer;
-    updater->setUpdateCount(int(updater->otherUpdates().size()) + (offer ? 1 : 0));
+    updater->setUpdateCount(updater->countWith(offer));
+    // Said once, where the Update button would be: this system installs updates itself.
+    m_packageNote =
+        updater->installsPackages()
+            ? QString()
+            : rt(QStringLiteral("Updates are installed by this system's package manager."));
     m_checking = false;
     Q_EMIT changed();
 }
@@ -218,7 +228,7 @@ void VeskAppsPage::openApp(const QString &id)
 
 QCoro::Task<> VeskAppsPage::runUpdate()
 {
-    if (!m_suite || !m_selfUpdate || !m_selfUpdate->isSelf() || m_downloading) {
+    if (!m_suite || !updateOffered() || !m_selfUpdate->isSelf() || m_downloading) {
         co_return;
     }
     const QPointer<VeskAppsPage> self(this);
@@ -245,13 +255,8 @@ QCoro::Task<> VeskAppsPage::runUpdate()
     Q_EMIT changed();
     if (package.isEmpty()) {
         Q_EMIT message(rt(QStringLiteral("Could not download — check your internet connection.")));
-    } else if (m_suite->updater()->installsPackages()) {
-        m_suite->updater()->applyPackage(package, offer.build, true);
     } else {
-        m_packageNote = rt(QStringLiteral(
-            "Downloaded and checked. Updates are installed by this system's package manager."));
-        Q_EMIT changed();
-        Q_EMIT message(m_packageNote);
+        m_suite->updater()->applyPackage(package, offer.build, true);
     }
 }
 

@@ -48,13 +48,14 @@ public:
     QStringList details() const;
     bool connecting() const { return m_connecting; }
     bool checking() const { return m_checking; }
-    bool updateOffered() const { return m_selfUpdate.has_value(); }
+    // An offer this program installs itself (never where the system's package manager does).
+    bool updateOffered() const;
     // "Up to date", or "Released" and the offered build's date.
     QString selfState() const;
     QString selfEmoji() const;
     // The download dialog's title: this program's emoji and name.
     QString selfTitle() const;
-    // Set once a package was downloaded and checked where the system installs updates.
+    // Where the system's package manager installs updates: says so, once updates were checked.
     QString packageNote() const { return m_packageNote; }
     bool downloading() const { return m_downloading; }
     // -1 until the download knows its size.

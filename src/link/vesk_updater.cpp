@@ -75,11 +75,12 @@ QCoro::Task<> VeskUpdater::checkForUpdates(QPointer<QObject> context)
     if (!context || co_await installPending(context) || !self) {
         co_return;
     }
-    const std::optional<VeskUpdate> offer = co_await selfUpdate();
+    const std::optional<VeskUpdate> found = co_await selfUpdate();
     if (!self) {
         co_return;
     }
-    setUpdateCount(int(otherUpdates().size()) + (offer ? 1 : 0));
+    setUpdateCount(countWith(found));
+    const std::optional<VeskUpdate> offer = actionable(found);
     if (!offer || !context) {
         co_return;
     }
@@ -89,8 +90,8 @@ QCoro::Task<> VeskUpdater::checkForUpdates(QPointer<QObject> context)
     } catch (const VeskDownloadError &) {
         co_return; // silent: the next run tries again
     }
-    if (!self || !installsPackages()) {
-        co_return; // checked and kept; the system's package manager installs updates here
+    if (!self) {
+        co_return;
     }
     m_prefs.setString(kReadyKey, QString::fromStdString(
                                      Json{{"build", offer->build}, {"path", ss(package)}}.dump()));

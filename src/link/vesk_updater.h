@@ -39,6 +39,17 @@ public:
     bool installsPackages() const;
 
     QCoro::Task<std::optional<VeskUpdate>> selfUpdate(bool force = false);
+    // The offer this program acts on: none where the system's package manager installs
+    // updates, so nothing is downloaded there and the apps button shows no badge for it.
+    std::optional<VeskUpdate> actionable(const std::optional<VeskUpdate> &offer) const
+    {
+        return installsPackages() ? offer : std::nullopt;
+    }
+    // The apps button's count for the offer of this program.
+    int countWith(const std::optional<VeskUpdate> &offer) const
+    {
+        return int(otherUpdates().size()) + (actionable(offer) ? 1 : 0);
+    }
     // Offers for the suite's other apps: none are installed from here.
     QList<VeskUpdate> otherUpdates() const { return {}; }
 

@@ -51,12 +51,12 @@ Page {
         visible: controller.view === NotificationsController.Spinner
     }
 
-    EmptyState {
+    FailureState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         visible: controller.view === NotificationsController.Error
-        iconName: "wifi_off"
         message: controller.error
+        onRetry: controller.reload()
     }
 
     // The empty list stays pullable.

@@ -6,6 +6,7 @@ import Videos
 // Search: a field in the title bar, and the results as a feed.
 Page {
     id: page
+    objectName: "searchScreen"
     property int requestId
     property string query
 

@@ -57,12 +57,12 @@ Page {
         visible: controller.view === VideoListController.Spinner
     }
 
-    EmptyState {
+    FailureState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         visible: controller.view === VideoListController.Error
-        iconName: "wifi_off"
         message: controller.error
+        onRetry: controller.reload()
     }
 
     // The empty list stays pullable.

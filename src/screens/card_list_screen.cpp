@@ -15,7 +15,8 @@ CardListScreen::CardListScreen(VideosService *service, Session *session, QObject
 CardListScreen::View CardListScreen::view() const
 {
     if (!m_loaded) {
-        return m_error.isEmpty() ? View::Spinner : View::Error;
+        // Trying again after a failure shows the spinner, not the old error.
+        return m_error.isEmpty() || m_loading ? View::Spinner : View::Error;
     }
     return m_items.rowCount() > 0 ? View::List : View::Empty;
 }

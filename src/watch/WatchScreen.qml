@@ -73,12 +73,13 @@ Page {
         }
     }
 
-    EmptyState {
+    FailureState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         visible: controller.view === WatchController.Error
         iconName: "error_outline"
         message: controller.error
+        onRetry: controller.retry()
     }
 
     BusyIndicator {

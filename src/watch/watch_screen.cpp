@@ -90,6 +90,15 @@ void WatchScreen::load()
     }
 }
 
+void WatchScreen::retry()
+{
+    if (m_error) {
+        m_error.reset();
+        Q_EMIT loadedChanged();
+        fetchDetail();
+    }
+}
+
 QCoro::Task<> WatchScreen::fetchDetail()
 {
     QPointer<WatchScreen> self(this);

@@ -86,6 +86,8 @@ public:
 
     // Fetches the record once; the page has no retry of its own.
     Q_INVOKABLE void load();
+    // Asks again after a failed load.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void toggleLike();
     Q_INVOKABLE void toggleWatchLater();
     Q_INVOKABLE void toggleSubscription();

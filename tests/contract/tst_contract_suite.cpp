@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QMap>
 #include <QSet>
 #include <QTest>
 #include <QUrl>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void helpTicket();
     void placements_data();
     void placements();
+    void placementsOfADay();
     // Last: it spends the help budget of this client.
     void helpRateLimit();
 
@@ -65,7 +67,7 @@ private:
 
 void TstContractSuite::initTestCase()
 {
-    QVERIFY(m_server.start({QStringLiteral("--placements"), QStringLiteral("demo")}));
+    QVERIFY(m_server.start({QStringLiteral("--placements"), QStringLiteral("all")}));
     m_client = std::make_unique<PlainClient>(m_server.baseUrl());
     const HttpAnswer answer = get(QStringLiteral("/static/vesk-apps.json?t=29000000"));
     QCOMPARE(answer.status, 200);
@@ -335,6 +337,27 @@ void TstContractSuite::placements()
 
     QCOMPARE(get(QUrl(image).path()).header("content-type"), QByteArray("image/png"));
     QCOMPARE(get(QStringLiteral("/api/v1/apps/placements?app=&lang=en")).status, 400);
+}
+
+// By default the server sends what a real day brings: one strip with one placement and at
+// most one popup, so a first start reaches sign-in at once.
+void TstContractSuite::placementsOfADay()
+{
+    DevServerProcess server;
+    QVERIFY(server.start({QStringLiteral("--placements"), QStringLiteral("day")}));
+    PlainClient client(server.baseUrl());
+    const HttpAnswer answer =
+        client.get(QStringLiteral("/api/v1/apps/placements?app=videos&lang=en"));
+    QCOMPARE(answer.status, 200);
+    QMap<QString, int> perPosition;
+    const Json items = member(answer.json(), "items"); // a copy: the answer's JSON is a temporary
+    QVERIFY(!items.empty());
+    for (const Json &item : items) {
+        ++perPosition[str(member(item, "pos"))];
+    }
+    QCOMPARE(perPosition.value(QStringLiteral("top")) + perPosition.value(QStringLiteral("bottom")),
+             1);
+    QVERIFY(perPosition.value(QStringLiteral("popup")) <= 1);
 }
 
 void TstContractSuite::helpRateLimit()

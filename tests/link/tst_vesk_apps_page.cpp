@@ -2,6 +2,7 @@
 // program, the shared details and Connect, opening an app, this program's update state
 // and its download; and the apps button's badge and the run's background check.
 #include "app/messages.h"
+#include "await.h"
 #include "fake_vesk_platform.h"
 #include "legal/browser_launcher.h"
 #include "link/vesk_apps_button.h"
@@ -56,8 +57,8 @@ private Q_SLOTS:
     void openingAnApp();
     void updateDownloadsWithProgress_data();
     void updateDownloadsWithProgress();
-    void buttonChecksOnceAndOffersRestart_data();
     void buttonChecksOnceAndOffersRestart();
+    void packageManagersUpdatesAreLeftToIt();
 
 private:
     void openPage();
@@ -120,6 +121,7 @@ void TstVeskAppsPage::openPage()
 
 void TstVeskAppsPage::appsBySectionWithoutThisProgram()
 {
+    m_platform->installs = true; // the offer shows where this program installs it
     openPage();
     const QVariantList sections = m_page->sections();
     QStringList shown;
@@ -209,9 +211,7 @@ void TstVeskAppsPage::updateDownloadsWithProgress_data()
 {
     QTest::addColumn<bool>("packageThere");
     QTest::addColumn<QString>("said");
-    QTest::newRow("downloaded") << true
-                                << "Downloaded and checked. Updates are installed by this "
-                                   "system's package manager.";
+    QTest::newRow("downloaded, then installed") << true << "";
     QTest::newRow("not there") << false << "Could not download — check your internet connection.";
 }
 
@@ -220,6 +220,7 @@ void TstVeskAppsPage::updateDownloadsWithProgress()
     QFETCH(bool, packageThere);
     QFETCH(QString, said);
     m_packageThere = packageThere;
+    m_platform->installs = true;
     openPage();
     QSignalSpy messages(m_page.get(), &VeskAppsPage::message);
     double lastFraction = -1;
@@ -228,24 +229,46 @@ void TstVeskAppsPage::updateDownloadsWithProgress()
     m_page->update();
     QVERIFY(m_page->downloading());
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->downloading(), kWaitMs);
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().first().toString(), said);
+    QCOMPARE(messages.size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty()) {
+        QCOMPARE(messages.first().first().toString(), said);
+    }
     QCOMPARE(lastFraction, packageThere ? 1.0 : -1.0);
-    QCOMPARE(m_page->packageNote(), packageThere ? said : QString());
-    QVERIFY(m_platform->started.isEmpty()); // nothing downloaded is run on this system
+    // A whole package is installed at once, with a restart.
+    QCOMPARE(m_platform->started.size(), packageThere ? 1 : 0);
+    QCOMPARE(m_platform->exits, packageThere ? 1 : 0);
 }
 
-void TstVeskAppsPage::buttonChecksOnceAndOffersRestart_data()
+// Where the system's package manager installs updates, the app downloads nothing, shows no
+// badge and no Update button, and says once where updates come from.
+void TstVeskAppsPage::packageManagersUpdatesAreLeftToIt()
 {
-    QTest::addColumn<bool>("installs");
-    QTest::newRow("installs its own packages") << true;
-    QTest::newRow("the system installs") << false;
+    m_platform->installs = false;
+    const qsizetype earlier = m_server.requests.size(); // the server outlives each test
+    VeskAppsButton button;
+    button.setSuite(m_suite.get());
+    testing::await(m_suite->updater()->checkForUpdates(&button));
+    QCOMPARE(button.updateCount(), 0);
+
+    openPage();
+    QVERIFY(!m_page->updateOffered());
+    QCOMPARE(m_page->packageNote(),
+             QStringLiteral("Updates are installed by this system's package manager."));
+    m_page->update();
+    QVERIFY(!m_page->downloading());
+    QCOMPARE(button.updateCount(), 0);
+    const auto packageAsked = [this, earlier] {
+        return std::any_of(m_server.requests.cbegin() + earlier, m_server.requests.cend(),
+                           [](const HttpRequest &r) { return r.rawPath.endsWith(".zip"); });
+    };
+    QVERIFY(!packageAsked());
+    QVERIFY(!QDir(m_dir->filePath("vesk_updates")).exists() ||
+            QDir(m_dir->filePath("vesk_updates")).isEmpty());
 }
 
 void TstVeskAppsPage::buttonChecksOnceAndOffersRestart()
 {
-    QFETCH(bool, installs);
-    m_platform->installs = installs;
+    m_platform->installs = true;
     VeskAppsButton button;
     button.setSuite(m_suite.get());
     QCOMPARE(button.updateCount(), 0);
@@ -255,13 +278,6 @@ void TstVeskAppsPage::buttonChecksOnceAndOffersRestart()
     button.startCheck();
     QTRY_COMPARE_WITH_TIMEOUT(button.updateCount(), 1, kWaitMs);
     QCOMPARE(button.toolTip(), QStringLiteral("TAMBIR apps · Update available"));
-    if (!installs) {
-        // Downloaded and checked, but nothing to install from here: no message.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFileInfo::exists(m_dir->filePath("vesk_updates/videos-491600.zip")), kWaitMs);
-        QVERIFY(shown.isEmpty());
-        return;
-    }
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, kWaitMs);
     QCOMPARE(shown.first().first().toString(),
              QStringLiteral("Update downloaded — it installs when you close the app."));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAccessible>
+#include <QSet>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
 #include <QTest>
+#include <functional>
 
 namespace testing {
 
@@ -20,6 +22,39 @@ inline QQuickItem *findItem(QQuickItem *under, const QString &objectName)
         }
     }
     return nullptr;
+}
+
+// The first object of a window that `matches`, breadth first through both its object and
+// its visual tree (a popup is an object child of its opener, its item one of the overlay's).
+inline QObject *findObject(QQuickWindow *window, const std::function<bool(QObject *)> &matches)
+{
+    QList<QObject *> pending{window->contentItem()};
+    QSet<QObject *> seen; // most items are in both trees: each is looked at once
+    while (!pending.isEmpty()) {
+        QObject *next = pending.takeFirst();
+        if (seen.contains(next)) {
+            continue;
+        }
+        seen.insert(next);
+        if (matches(next)) {
+            return next;
+        }
+        pending.append(next->children());
+        if (auto *item = qobject_cast<QQuickItem *>(next)) {
+            for (QQuickItem *child : item->childItems()) {
+                pending.append(child);
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A screen's controller, by the end of its class name ("::HomeShell").
+inline QObject *findController(QQuickWindow *window, const char *className)
+{
+    return findObject(window, [className](QObject *object) {
+        return QByteArray(object->metaObject()->className()).endsWith(className);
+    });
 }
 
 // Where a click lands in the middle of an item, in window coordinates.

@@ -55,11 +55,14 @@ void TstAppRoot::initTestCase()
     AppStartOptions options;
     options.catalogPath = catalogue;
     QVERIFY(runVideosApp(*m_engine, *m_window, options));
+    // The first frame already says the app is loading; the shell is built right after it.
+    auto *loading = m_window->findChild<QQuickItem *>(QStringLiteral("startLoading"));
+    QVERIFY(loading && loading->isVisible());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    // The shell is built right after the first frame.
     QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QQuickItem *>(QStringLiteral("homeShell")),
                              testing::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!loading->isVisible(), testing::kWaitMs);
 }
 
 QString TstAppRoot::text(const char *objectName) const

@@ -341,6 +341,9 @@ void TstPlayerView::clickOnThePicturePlaysAndPauses()
     FilePlayer *player = openReady(QStringLiteral("/media/demo-ball.mp4"));
     QVERIFY(player);
     QTRY_VERIFY_WITH_TIMEOUT(player->playing(), testing::kWaitMs);
+    // With the controls faded out, as a desktop player: the click pauses, it does not only
+    // bring the controls back.
+    QTRY_VERIFY_WITH_TIMEOUT(!player->property("controlsShown").toBool(), testing::kWaitMs);
     // Away from the centre button and the control bar.
     clickItem(QStringLiteral("playerPicture"), QPointF(120, 120));
     QTRY_VERIFY_WITH_TIMEOUT(!player->playing(), testing::kWaitMs);
