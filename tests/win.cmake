@@ -64,5 +64,6 @@ foreach(source IN LISTS VIDEOS_QT_SIDE_SOURCES)
              COMMAND ${VIDEOS_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Werror
                      -DUNICODE -D_UNICODE -DNOMINMAX
                      -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR}/runner
+                     -I${PROJECT_BINARY_DIR}/src/generated
                      ${VIDEOS_QT_SIDE_INCLUDES} -idirafter /usr/include ${source})
 endforeach()

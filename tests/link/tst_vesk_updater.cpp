@@ -229,8 +229,9 @@ void TstVeskUpdater::nothingRunsWhereTheSystemInstalls()
                        QStringLiteral(R"({"build":491600,"path":"%1"})").arg(packagePath()));
     QSignalSpy ready(m_updater.get(), &VeskUpdater::packageReady);
     testing::await(m_updater->checkForUpdates(&m_context));
-    QCOMPARE(m_updater->updateCount(), 1); // the offer still shows
-    QVERIFY(QFile::exists(packagePath())); // downloaded and checked
+    // The package manager installs updates here: no badge, and nothing downloaded.
+    QCOMPARE(m_updater->updateCount(), 0);
+    QVERIFY(!QFile::exists(packagePath()));
     QCOMPARE(ready.size(), 0);
     QVERIFY(!m_prefs->getString("vesk.update.ready"));
     m_updater->applyPackage(packagePath(), 491600, true);

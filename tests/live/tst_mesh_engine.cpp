@@ -317,8 +317,8 @@ void TstMeshEngine::presence_data()
     QTest::newRow("no count") << QByteArray("viewer") << QByteArray(R"({"type":"presence"})") << 2;
     QTest::newRow("negative") << QByteArray("viewer")
                               << QByteArray(R"({"type":"presence","count":-5})") << 2;
-    QTest::newRow("beyond an int") << QByteArray("viewer")
-                                   << QByteArray(R"({"type":"presence","count":1e300})") << 2;
+    QTest::newRow("beyond an int")
+        << QByteArray("viewer") << QByteArray(R"({"type":"presence","count":1e300})") << 2;
     QTest::newRow("host leaves itself out") << QByteArray("host") << five << 4;
     QTest::newRow("watching viewer leaves the host out") << QByteArray("watching") << five << 4;
     QTest::newRow("host alone") << QByteArray("host")
@@ -331,8 +331,8 @@ void TstMeshEngine::presence()
     QFETCH(QByteArray, message);
     QFETCH(int, viewers);
     Signalling signalling;
-    auto engine = role == "watching" ? connected(signalling, false)
-                                     : joined(signalling, role.constData());
+    auto engine =
+        role == "watching" ? connected(signalling, false) : joined(signalling, role.constData());
     QVERIFY(engine);
     QVERIFY(settle(signalling, *engine, 2));
     QSignalSpy changed(engine.get(), &LiveEngine::changed);

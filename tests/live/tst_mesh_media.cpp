@@ -435,7 +435,7 @@ void TstMeshMedia::churn(int count)
 {
     const QString wsBase = QStringLiteral("ws://127.0.0.1:%1").arg(m_server.port());
     MeshEngine &host = *m_broadcaster->engine;
-    const int watching = int(m_viewers.size()) + 1;
+    const int watching = int(m_viewers.size()); // the viewers that stay; the host is not one
     for (int joined = 0; joined < count; joined += kChurnAtOnce) {
         std::vector<std::unique_ptr<Participant>> audience;
         for (int i = 0; i < std::min(kChurnAtOnce, count - joined); ++i) {

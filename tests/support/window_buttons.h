@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAccessible>
-#include <QSet>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -95,32 +94,6 @@ inline QList<QQuickItem *> allShown(QQuickItem *under, const QString &objectName
         pending.append(next->childItems());
     }
     return found;
-}
-
-// The first object of a window whose class name ends with `className` (a screen's
-// controller: "::WatchScreen"), through its objects and its visual tree alike. An item is
-// both a child and a visual child of its parent, so each is looked at once.
-inline QObject *findController(QQuickWindow *window, const char *className)
-{
-    QList<QObject *> pending{window->contentItem()};
-    QSet<QObject *> seen;
-    while (!pending.isEmpty()) {
-        QObject *next = pending.takeFirst();
-        if (seen.contains(next)) {
-            continue;
-        }
-        seen.insert(next);
-        if (QByteArray(next->metaObject()->className()).endsWith(className)) {
-            return next;
-        }
-        pending.append(next->children());
-        if (auto *item = qobject_cast<QQuickItem *>(next)) {
-            for (QQuickItem *child : item->childItems()) {
-                pending.append(child);
-            }
-        }
-    }
-    return nullptr;
 }
 
 // The shown buttons of a window by their accessible names, searched through the whole

@@ -43,7 +43,7 @@ class TstVeskAppsPageView : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void badgePageAndUpdate();
+    void pageSaysThePackageManagerUpdates();
     void cleanupTestCase();
 
 private:
@@ -103,14 +103,10 @@ void TstVeskAppsPageView::shoot(const QString &name)
                        QStringLiteral("/apps-%1.png").arg(name)));
 }
 
-void TstVeskAppsPageView::badgePageAndUpdate()
+void TstVeskAppsPageView::pageSaysThePackageManagerUpdates()
 {
-    // The run's check, after the button's first frame, finds the offer.
-    QTRY_VERIFY_WITH_TIMEOUT(item("veskUpdateBadge") && item("veskUpdateBadge")->isVisible(),
+    QTRY_VERIFY_WITH_TIMEOUT(item("veskAppsIcon") && item("veskAppsIcon")->isVisible(),
                              testing::kWaitMs);
-    QCOMPARE(item("veskUpdateBadge")->property("text").toString(), QStringLiteral("1"));
-    shoot(QStringLiteral("badge"));
-
     QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(item("veskAppsIcon")));
     QTRY_VERIFY_WITH_TIMEOUT(item("veskAppsPage") && item("connectCard") &&
                                  item("connectCard")->isVisible(),
@@ -132,23 +128,16 @@ void TstVeskAppsPageView::badgePageAndUpdate()
     QVERIFY(item("nothingToShare")->isVisible());
     QVERIFY(!item("connectButton")->isEnabled());
 
-    // This program's offer, then its download up to the checked package.
-    QTRY_VERIFY_WITH_TIMEOUT(item("updateButton")->isVisible(), testing::kWaitMs);
-    QCOMPARE(item("selfUpdateState")->property("text").toString(),
-             QStringLiteral("Released ") + veskBuildDate(491600));
+    // This system's package manager installs updates: the offer is said once, with no
+    // badge, no Update button and nothing downloaded.
+    QTRY_VERIFY_WITH_TIMEOUT(item("packageNote") && item("packageNote")->isVisible(),
+                             testing::kWaitMs);
+    QCOMPARE(item("packageNote")->property("text").toString(),
+             QStringLiteral("Updates are installed by this system's package manager."));
+    QVERIFY(!item("updateButton")->isVisible());
+    QVERIFY(!item("veskUpdateBadge") || !item("veskUpdateBadge")->isVisible());
+    QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("vesk_updates/videos-491600.zip"))));
     shoot(QStringLiteral("page"));
-    // The run's check downloaded the package already; gone, "Update" fetches it anew.
-    const QString package = m_home.filePath(QStringLiteral("vesk_updates/videos-491600.zip"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(package), testing::kWaitMs);
-    QVERIFY(QFile::remove(package));
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, testing::centreOf(item("updateButton")));
-    QTRY_VERIFY_WITH_TIMEOUT(item("packageNote")->isVisible(), testing::kWaitMs);
-    QQuickItem *progress = item(QStringLiteral("downloadText"));
-    QVERIFY(progress);
-    QCOMPARE(progress->property("text").toString(), QStringLiteral("Downloading…  100%"));
-    QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), testing::kWaitMs); // the dialog closed
-    QVERIFY(QFile::exists(package));
-    shoot(QStringLiteral("downloaded"));
 }
 
 void TstVeskAppsPageView::cleanupTestCase()
