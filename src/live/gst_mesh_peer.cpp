@@ -82,7 +82,7 @@ void GstMeshPeer::build()
     } else {
         applyIceServers(m_webrtc, m_configuration);
     }
-    m_link->capture = m_capture;
+    m_link->sending = m_capture != nullptr;
     const auto connectLinked = [this](const char *signal, GCallback callback) {
         g_signal_connect_data(m_webrtc, signal, callback, new std::shared_ptr<Link>(m_link),
                               &GstMeshPeer::releaseLink, GConnectFlags(0));
@@ -393,9 +393,9 @@ void GstMeshPeer::onConnectionState(GstElement *webrtc, GParamSpec *, gpointer u
     GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
     g_object_get(webrtc, "connection-state", &state, nullptr);
     const auto &link = *static_cast<std::shared_ptr<Link> *>(user);
-    qCDebug(lcLiveMedia) << (link->capture ? "sending" : "receiving") << "peer" << webrtc
+    qCDebug(lcLiveMedia) << (link->sending ? "sending" : "receiving") << "peer" << webrtc
                          << "connection state" << int(state);
-    if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED && link->capture) {
+    if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED && link->sending) {
         link->post([link] {
             if (GstMeshPeer *peer = link->peer) {
                 peer->bypassQueues();

@@ -38,7 +38,10 @@ private:
     {
         std::mutex lock;
         GstMeshPeer *peer = nullptr;
-        std::shared_ptr<MeshCapture> capture;
+        // Not the capture itself: its elements hold this link through their signal
+        // closures, so owning it would let the last closure stop the capture wherever and
+        // whenever GStreamer drops it (at exit, on a pool thread, mid-teardown).
+        bool sending = false;
 
         template <typename Call> void post(Call call)
         {
